@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Service types of an absolute URL; HTTP keeps the value 3 that the crawler tests for.
+enum EServiceType : int {
+    SERVICE_UNKNOWN = 0,
+    SERVICE_FTP = 1,
+    SERVICE_GOPHER = 2,
+    SERVICE_HTTP = 3,
+    SERVICE_FILE = 4,
+    SERVICE_HTTPS = 5,
+};
+
+struct CParsedURL {
+    EServiceType nServiceType = SERVICE_UNKNOWN;
+    std::string strServer; // as written, with ":port" when a port was written
+    std::string strObject; // path, query and fragment; "/" at least for URLs with an authority
+    std::uint16_t nPort = 0;
+};
+
+// Splits an absolute URL. Returns false for a text without a scheme (callers treat it as
+// relative) and for a malformed authority; `parsed` is only written on success.
+bool ParseURL(const std::string& strURL, CParsedURL& parsed);

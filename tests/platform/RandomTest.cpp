@@ -1,0 +1,42 @@
+#include "Random.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::vector<int> FirstDraws(int n) {
+    std::vector<int> values;
+    for (int i = 0; i < n; ++i)
+        values.push_back(Rand());
+    return values;
+}
+
+TEST(Random, FreshThreadStartsFromTheKnownSequence) {
+    std::vector<int> a, b;
+    std::thread([&] { a = FirstDraws(5); }).join();
+    std::thread([&] { b = FirstDraws(5); }).join();
+    EXPECT_EQ(a, (std::vector<int>{16838, 5758, 10113, 17515, 31051}));
+    EXPECT_EQ(b, a);
+}
+
+TEST(Random, ThreadsDoNotShareState) {
+    std::vector<int> onOther;
+    Rand(); // advance this thread's state only
+    std::thread([&] { onOther = FirstDraws(1); }).join();
+    EXPECT_EQ(onOther, std::vector<int>{16838});
+}
+
+TEST(Random, StaysInRange) {
+    std::thread([] {
+        for (int i = 0; i < 100000; ++i) {
+            const int v = Rand();
+            ASSERT_GE(v, 0);
+            ASSERT_LE(v, 32767);
+        }
+    }).join();
+}
+
+} // namespace
