@@ -1,0 +1,95 @@
+#pragma once
+
+#include "ServerEntry.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CLineSource;
+
+// How a crawl step picks the unvisited URL it takes.
+enum ECrawlMode : int {
+    CRAWL_FIRST = 0,
+    CRAWL_LAST = 1,
+    CRAWL_RANDOM = 3,
+};
+
+// The crawler: the URL store grouped by host, link resolution and page parsing. One mutex
+// makes every store operation and every access to the current and next URL atomic; no
+// network transfer ever runs under it.
+class CCrawlSession {
+public:
+    static constexpr const char* kNoUnvisitedURL = "ERROR retrieving Unvisited URL";
+    static constexpr const char* kNoImageURL = "ERROR retrieving image URL";
+
+    CCrawlSession();
+    virtual ~CCrawlSession();
+    CCrawlSession(const CCrawlSession&) = delete;
+    CCrawlSession& operator=(const CCrawlSession&) = delete;
+
+    // URL store.
+    bool AddUnvisitedURL(std::string strURL);
+    bool AddImageURL(std::string strImageURL, std::string strPageURL);
+    std::string TakeUnvisitedURL(int nIndex);
+    std::string GetImageURL(int nIndex, std::string& strImageURL, std::string& strPageURL);
+    void ClearServers();
+
+    // A consistent copy of the whole table, taken under the store's lock.
+    std::vector<CServerEntry> CopyServers() const;
+
+    int GetUnvisitedCount() const { return m_nUnvisitedCount.load(std::memory_order_relaxed); }
+    int GetImageCount() const { return m_nImageCount.load(std::memory_order_relaxed); }
+    int GetMaxServers() const { return m_nMaxServers; }
+    int GetMaxUnvisitedPerServer() const { return m_nMaxUnvisitedPerServer; }
+    int GetMaxImagesPerServer() const { return m_nMaxImagesPerServer; }
+
+    std::string GetCurrentURL() const;
+    void SetCurrentURL(std::string strURL);
+    std::string GetNextURL() const;
+    void SetNextURL(std::string strURL);
+    // Reads and empties the next URL in one step.
+    std::string TakeNextURL();
+
+    // The page links are resolved against; written by the crawl thread before it parses.
+    void SetCurrentPage(std::string strHost, std::string strPath);
+    const std::string& GetCurrentHost() const { return m_strCurrentHost; }
+    const std::string& GetCurrentPath() const { return m_strCurrentPath; }
+
+    // Link resolution and classification: rewrite the link in place.
+    bool ResolveURL(std::string& strLink) const;
+    bool IsCrawlableLink(std::string& strLink) const;
+    bool IsImageURL(std::string& strLink) const;
+
+    // Page parsing: 1 if at least one line was read, else 0. CTransferError from the source
+    // passes through.
+    int ParsePage(CLineSource* pFile);
+    static std::string GetAttributeValue(const std::string& strLine, const std::string& strName, int nStart);
+
+    // One crawl step: 1 if a page answered 200 and at least one line of it was read, else 0.
+    int CrawlStep(int nMode);
+
+    bool IsParsing() const { return m_bParsing.load(std::memory_order_acquire); }
+
+private:
+    CServerEntry* FindServer(const std::string& strHost) const;
+    CServerEntry* FindOrCreateServer(const std::string& strHost);
+    static std::string AttributeValue(std::string_view line, std::string_view upperLine,
+                                      std::string_view upperName, std::size_t nStart);
+
+    mutable std::mutex m_mutex;
+    std::vector<std::unique_ptr<CServerEntry>> m_Servers;
+    std::atomic<bool> m_bParsing{false};
+    const int m_nMaxServers = 100;
+    const int m_nMaxUnvisitedPerServer = 10;
+    const int m_nMaxImagesPerServer = 25;
+    std::atomic<int> m_nImageCount{0};
+    std::atomic<int> m_nUnvisitedCount{0};
+    std::string m_strCurrentURL;
+    std::string m_strCurrentHost;
+    std::string m_strCurrentPath;
+    std::string m_strNextURL;
+};
