@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QBasicTimer>
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <string>
+
+#include "CollageLayout.h"
+#include "CrawlSession.h"
+
+class QKeyEvent;
+class QMouseEvent;
+class QPaintEvent;
+class QPainter;
+class QTimerEvent;
+
+// The one view of the main window: owns the crawler and the pictures on screen, starts and stops
+// the crawl and image loading threads, lays out and draws the collage on each tick of its timer
+// and carries out the user's collage commands.
+class CKelvaneView : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kCollageTimerID = 13;
+    static constexpr int kDefaultImages = 12;
+    static constexpr std::uint32_t kDefaultPause = 1000;
+    // Longest time the view waits for its workers as the program ends.
+    static constexpr int kShutdownWaitSeconds = 15;
+
+    CKelvaneView(const std::string& strStartPage, const std::string& strSeedImageURL,
+                 QWidget* pParent = nullptr);
+    ~CKelvaneView() override;
+    CKelvaneView(const CKelvaneView&) = delete;
+    CKelvaneView& operator=(const CKelvaneView&) = delete;
+
+    bool IsCollageActive() const { return m_bActive; }
+
+    // Stops the workers and waits for them, within the shutdown bound, behind the shutdown
+    // notice. Runs once; the destructor runs it if the frame has not.
+    void OnDestroy();
+
+    // The timer step and the status line of one tick; timer events other than the collage
+    // timer's do nothing here.
+    void OnTimer(int nIDEvent);
+
+    // The topmost picture containing the client point, or null.
+    CCollageImage* ImageAt(std::int32_t x, std::int32_t y) const;
+
+    // "Crawling: " or "Loading: " followed by the URL, as the last tick wrote it.
+    std::string GetStatusText() const;
+
+    const CCollageLayout::ImageArray& GetImages() const { return m_images; }
+    CCrawlSession& GetCrawler() { return m_crawler; }
+    int GetNumberImages() const { return m_nImages; }
+    std::uint32_t GetPause() const { return m_nPause; }
+    QColor GetBackgroundColor() const { return m_crBackground; }
+    const std::string& GetGoToURL() const { return m_strGoToURL; }
+    bool GetRestartSearch() const { return m_bRestartSearch; }
+    bool IsTimerRunning() const { return m_timer.isActive(); }
+
+public slots:
+    void OnCollageActive();
+    void OnSetNumberImages();
+    void OnSetPause();
+    void OnSetBackground();
+    void OnGoToURL();
+    void OnCurrentImages();
+    void OnServerListing();
+
+signals:
+    void StatusTextChanged(const QString& strText);
+
+protected:
+    void paintEvent(QPaintEvent* pEvent) override;
+    void timerEvent(QTimerEvent* pEvent) override;
+    void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
+
+private:
+    void OnCreate();
+    void OnDraw(QPainter& painter);
+    void OnLButtonDblClk(std::int32_t x, std::int32_t y);
+    void AdvanceCollage();
+    CRect ClientRect() const;
+
+    CCrawlSession m_crawler;
+    CCollageLayout::ImageArray m_images;
+    CRect m_rectClient;
+    QColor m_crBackground{255, 255, 255};
+    bool m_bActive = false;
+    int m_nImages = kDefaultImages;
+    std::string m_strGoToURL = "http://";
+    std::uint32_t m_nPause = kDefaultPause;
+    bool m_bRestartSearch = true;
+
+    QBasicTimer m_timer;
+    bool m_bDestroyed = false;
+};
