@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Geometry.h"
+#include "PixelBitmap.h"
+
+// One picture of the collage: its pixels, where it came from, where it sits and which pictures lie
+// against its four sides. The links own nothing and are made in pairs (left with right, above with
+// below), which lets the destructor leave no link pointing at a deleted picture.
+class CCollageImage : public CPixelBitmap {
+public:
+    CCollageImage() = default;
+    ~CCollageImage() override;
+
+    // Client rectangle (x, y, x + w, y + h) in 32-bit arithmetic.
+    CRect GetRect() const;
+    // (x + w / 2, y + h / 2), each half rounded down.
+    CPoint GetCenter() const;
+    // Whether the point lies in GetRect(): left and top edges inside, right and bottom outside.
+    bool HitTest(std::int32_t px, std::int32_t py) const;
+
+    CCollageImage* left = nullptr;
+    CCollageImage* right = nullptr;
+    CCollageImage* above = nullptr;
+    CCollageImage* below = nullptr;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::uint32_t w = 0;
+    std::uint32_t h = 0;
+    std::string imageURL;
+    std::string pageURL;
+};

@@ -1,0 +1,226 @@
+#include "JpegLayer.h"
+
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "JpegConvert.h"
+#include "JpegErrors.h"
+#include "JpegHandle.h"
+#include "JpegSource.h"
+
+namespace {
+
+// A tiny file can claim a huge picture: nothing is allocated for more than 32 megapixels.
+constexpr std::uint64_t kMaxPixels = 33554432;
+constexpr std::uint64_t kMaxOutputBytes = 2147348478;
+// Rows asked of libjpeg per call; it hands back at most one row group (up to 16 rows) at a time.
+constexpr JDIMENSION kChunkRows = 16;
+
+enum : int {
+    kErrNone = 0,
+    kErrMemory = 1,
+    kErrOpen = 2,
+    kErrRows = 3,
+    kErrNullHandle = 5,
+    kErrHeader = 9,
+    kErrColorSpace = 28,
+    kErrBadHandle = 38,
+};
+
+struct SJpegThreadRecord {
+    int nLastError = kErrNone;
+};
+thread_local SJpegThreadRecord t_record;
+
+void SetLastError(int nError) {
+    t_record.nLastError = nError;
+}
+
+// Everything libjpeg's error exit may jump across: plain data only.
+struct SJpegDecode {
+    jpeg_decompress_struct cinfo;
+    SJpegErrorManager err;
+    SJpegFileSource source;
+};
+
+// The functions below call setjmp and return at once after a jump; nothing in them has a
+// destructor, and nothing changed after the setjmp is read after the jump.
+int ReadHeader(SJpegDecode& d, std::FILE* pFile) {
+    d.cinfo.err = JpegInitErrorManager(d.err);
+    if (setjmp(d.err.jumpBack)) {
+        return kErrHeader;
+    }
+    jpeg_CreateDecompress(&d.cinfo, 62, sizeof(d.cinfo));
+    JpegAttachFileSource(&d.cinfo, d.source, pFile);
+    jpeg_read_header(&d.cinfo, TRUE);
+    jpeg_calc_output_dimensions(&d.cinfo);
+    return kErrNone;
+}
+
+int StartDecompress(SJpegDecode& d) {
+    if (setjmp(d.err.jumpBack)) {
+        return kErrHeader;
+    }
+    jpeg_start_decompress(&d.cinfo);
+    return kErrNone;
+}
+
+// Reads every row into pOut (packed R, G, B); pChunk holds kChunkRows decoded rows for outputs that
+// need converting.
+int ReadRows(SJpegDecode& d, unsigned char* pOut, unsigned char* pChunk) {
+    if (setjmp(d.err.jumpBack)) {
+        return kErrRows;
+    }
+    jpeg_decompress_struct& cinfo = d.cinfo;
+    const std::size_t nOutStride = std::size_t{cinfo.output_width} * 3;
+    const std::size_t nChunkStride = std::size_t{cinfo.output_width} * cinfo.output_components;
+    const bool bCmykFile = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    if (cinfo.output_components == 4 && !bCmykFile) {
+        return kErrColorSpace;
+    }
+    // Three-component rows are already R, G, B: libjpeg writes them straight into place.
+    const bool bDirect = cinfo.output_components == 3;
+    JSAMPROW rows[kChunkRows];
+    while (cinfo.output_scanline < cinfo.output_height) {
+        const JDIMENSION nFirst = cinfo.output_scanline;
+        JDIMENSION nWant = cinfo.output_height - nFirst;
+        if (nWant > kChunkRows) {
+            nWant = kChunkRows;
+        }
+        for (JDIMENSION i = 0; i < nWant; ++i) {
+            rows[i] = bDirect ? pOut + (nFirst + i) * nOutStride : pChunk + i * nChunkStride;
+        }
+        const JDIMENSION nGot = jpeg_read_scanlines(&cinfo, rows, nWant);
+        if (nGot == 0) {
+            return kErrRows;
+        }
+        if (!bDirect) {
+            for (JDIMENSION i = 0; i < nGot; ++i) {
+                JpegConvertRow(rows[i], pOut + (nFirst + i) * nOutStride, cinfo.output_width,
+                               cinfo.output_components, bCmykFile);
+            }
+        }
+    }
+    return kErrNone;
+}
+
+int FinishDecompress(SJpegDecode& d) {
+    if (setjmp(d.err.jumpBack)) {
+        return kErrRows;
+    }
+    jpeg_finish_decompress(&d.cinfo);
+    return kErrNone;
+}
+
+unsigned char* AllocBuffer(std::size_t nBytes) {
+    return static_cast<unsigned char*>(std::calloc(nBytes, 1));
+}
+
+// Runs the decode on d; the caller destroys the decompression object whatever happens.
+unsigned char* Decode(SJpegDecode& d, std::FILE* pFile, std::uint32_t& nWidth, std::uint32_t& nHeight) {
+    if (int nError = ReadHeader(d, pFile); nError != kErrNone) {
+        SetLastError(nError);
+        return nullptr;
+    }
+    nWidth = d.cinfo.output_width;
+    nHeight = d.cinfo.output_height;
+    const std::uint64_t nPixels = std::uint64_t{nWidth} * nHeight;
+    if (nPixels > kMaxPixels || nPixels * 3 > kMaxOutputBytes) {
+        SetLastError(kErrMemory);
+        return nullptr;
+    }
+    if (int nError = StartDecompress(d); nError != kErrNone) {
+        SetLastError(nError);
+        return nullptr;
+    }
+    const int nComponents = d.cinfo.output_components;
+    std::unique_ptr<unsigned char[]> pChunk;
+    if (nComponents != 3) {
+        pChunk.reset(
+            new (std::nothrow) unsigned char[std::size_t{d.cinfo.output_width} * nComponents * kChunkRows]);
+        if (!pChunk) {
+            SetLastError(kErrMemory);
+            return nullptr;
+        }
+    }
+    unsigned char* pOut = AllocBuffer(nPixels * 3);
+    if (pOut == nullptr) {
+        SetLastError(kErrMemory);
+        return nullptr;
+    }
+    int nError = ReadRows(d, pOut, pChunk.get());
+    if (nError != kErrRows) {
+        // After a libjpeg error the object is only fit to be destroyed.
+        const int nFinish = FinishDecompress(d);
+        if (nError == kErrNone) {
+            nError = nFinish;
+        }
+    }
+    SetLastError(nError);
+    return pOut;
+}
+
+bool IsValid(const SJpegHandle* hJpeg) {
+    return hJpeg->nTag1 == kJpegHandleTag1 && hJpeg->nTag2 == kJpegHandleTag2 &&
+           hJpeg->nSourceKind == kJpegSourceFile && hJpeg->pFile != nullptr;
+}
+
+} // namespace
+
+SJpegHandle* JpegOpenFile(const char* szPath) {
+    if (szPath == nullptr || szPath[0] == '\0') {
+        SetLastError(kErrOpen);
+        return nullptr;
+    }
+    auto* hJpeg = static_cast<SJpegHandle*>(std::calloc(1, sizeof(SJpegHandle)));
+    if (hJpeg == nullptr) {
+        SetLastError(kErrMemory);
+        return nullptr;
+    }
+    hJpeg->pFile = std::fopen(szPath, "rb");
+    if (hJpeg->pFile == nullptr) {
+        std::free(hJpeg);
+        SetLastError(kErrOpen);
+        return nullptr;
+    }
+    hJpeg->nTag1 = kJpegHandleTag1;
+    hJpeg->nTag2 = kJpegHandleTag2;
+    hJpeg->nSourceKind = kJpegSourceFile;
+    SetLastError(kErrNone);
+    return hJpeg;
+}
+
+unsigned char* JpegDecodeToRGB(SJpegHandle* hJpeg, std::uint32_t& nWidth, std::uint32_t& nHeight) {
+    if (hJpeg == nullptr) {
+        SetLastError(kErrNullHandle);
+        return nullptr;
+    }
+    if (!IsValid(hJpeg)) {
+        SetLastError(kErrBadHandle);
+        return nullptr;
+    }
+    SJpegDecode decode{};
+    unsigned char* pOut = Decode(decode, hJpeg->pFile, nWidth, nHeight);
+    jpeg_destroy_decompress(&decode.cinfo);
+    return pOut;
+}
+
+void JpegClose(SJpegHandle* hJpeg) {
+    if (hJpeg == nullptr) {
+        SetLastError(kErrNullHandle);
+        return;
+    }
+    if (hJpeg->pFile != nullptr) {
+        std::fclose(hJpeg->pFile);
+    }
+    std::free(hJpeg);
+}
+
+int JpegGetLastError() {
+    return t_record.nLastError;
+}
+
+void JpegFreeBuffer(unsigned char* pBuffer) {
+    std::free(pBuffer);
+}

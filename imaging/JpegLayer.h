@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+
+// A thin layer over libjpeg that turns a JPEG file (colour, grayscale or CMYK) into packed R, G, B
+// bytes. Failures are null results and the calling thread's last error code:
+//   0 success; 1 out of memory or a picture too large; 2 the file cannot be opened;
+//   3 libjpeg error while reading rows or finishing; 5 null handle; 9 libjpeg error while reading
+//   the header or starting; 28 four components that are neither CMYK nor YCCK; 38 handle not valid.
+struct SJpegHandle;
+
+// Opens a file source; null with last error 1 or 2.
+SJpegHandle* JpegOpenFile(const char* szPath);
+
+// Decodes the handle's picture into width x height x 3 bytes (R, G, B, rows top to bottom, packed),
+// zero-filled first, so rows a stopped decode never reached stay black; free it with JpegFreeBuffer.
+// The sizes are written once the header has been read. A decode that stops while reading rows still
+// returns the buffer; the last error tells why it stopped.
+unsigned char* JpegDecodeToRGB(SJpegHandle* hJpeg, std::uint32_t& nWidth, std::uint32_t& nHeight);
+
+// Closes the file and frees the handle; a null handle only sets last error 5.
+void JpegClose(SJpegHandle* hJpeg);
+
+// The calling thread's last error code.
+int JpegGetLastError();
+
+// Frees a buffer from JpegDecodeToRGB (null is allowed).
+void JpegFreeBuffer(unsigned char* pBuffer);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+// A picture's pixels: one w x h buffer of 32-bit pixels 0xffRRGGBB, rows top to bottom with a stride
+// of w * 4 bytes, so that the view can wrap it as an RGB32 image without copying.
+class CPixelBitmap {
+public:
+    CPixelBitmap() = default;
+    CPixelBitmap(const CPixelBitmap&) = delete;
+    CPixelBitmap& operator=(const CPixelBitmap&) = delete;
+    virtual ~CPixelBitmap() = default;
+
+    // Replaces any pixels with a w x h buffer of opaque black; false (and no pixels) when w or h is 0
+    // or the memory cannot be had.
+    bool Create(std::uint32_t nWidth, std::uint32_t nHeight);
+
+    // Sets every pixel from packed R, G, B bytes (width x height x 3, rows top to bottom); false when
+    // there are no pixels or fewer than that many bytes.
+    bool SetFromRGB(const unsigned char* pRGB, std::size_t nBytes);
+
+    bool HasBitmap() const { return m_pBits != nullptr; }
+    std::uint32_t* Bits() { return m_pBits.get(); }
+    const std::uint32_t* Bits() const { return m_pBits.get(); }
+    std::uint32_t Width() const { return m_nWidth; }
+    std::uint32_t Height() const { return m_nHeight; }
+    std::size_t BytesPerLine() const { return std::size_t{m_nWidth} * 4; }
+
+private:
+    std::unique_ptr<std::uint32_t[]> m_pBits;
+    std::uint32_t m_nWidth = 0;
+    std::uint32_t m_nHeight = 0;
+};
