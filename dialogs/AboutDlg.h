@@ -1,0 +1,28 @@
+#pragma once
+
+#include "KelvaneDialog.h"
+
+#include <memory>
+
+namespace Ui {
+class AboutDlg;
+}
+
+// Dialog 100: the program's icon, version and contact. The contact line is blue and opens a
+// new mail message to the contact address when clicked.
+class CAboutDlg : public CKelvaneDialog {
+    Q_OBJECT
+
+public:
+    explicit CAboutDlg(QWidget* pParent = nullptr);
+    ~CAboutDlg() override;
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
+private:
+    void OnCtlColor();
+    void OnContactClicked();
+
+    std::unique_ptr<Ui::AboutDlg> m_ui;
+};

@@ -1,0 +1,72 @@
+#include "ServerListingDlg.h"
+
+#include "CrawlSession.h"
+#include "OpenURL.h"
+#include "QtText.h"
+#include "ui_ServerListingDlg.h"
+
+#include <QEvent>
+
+namespace {
+
+constexpr int kTextRole = Qt::UserRole; // the item's own bytes
+
+QTreeWidgetItem* AddItem(QTreeWidgetItem* pParent, const std::string& strText) {
+    auto* pItem = new QTreeWidgetItem(pParent, QStringList(ToQString(strText)));
+    pItem->setData(0, kTextRole, QByteArray::fromStdString(strText));
+    return pItem;
+}
+
+void AddGroup(QTreeWidgetItem* pHost, const char* pszLabel, const std::vector<std::string>& urls) {
+    QTreeWidgetItem* pGroup = AddItem(pHost, pszLabel);
+    for (const std::string& strURL : urls)
+        AddItem(pGroup, strURL);
+}
+
+} // namespace
+
+CServerListingDlg::CServerListingDlg(QWidget* pParent)
+    : CKelvaneDialog(pParent), m_ui(std::make_unique<Ui::ServerListingDlg>()) {
+    m_ui->setupUi(this);
+    FinishLayout();
+    m_ui->treeServers->viewport()->installEventFilter(this);
+}
+
+CServerListingDlg::~CServerListingDlg() = default;
+
+void CServerListingDlg::OnInitDialog() {
+    CKelvaneDialog::OnInitDialog();
+    QTreeWidget* pTree = m_ui->treeServers;
+    pTree->clear();
+    if (m_pCrawler == nullptr)
+        return;
+    // The copy is taken under the store's lock, so no entry changes or vanishes mid-walk.
+    const std::vector<CServerEntry> servers = m_pCrawler->CopyServers();
+    QList<QTreeWidgetItem*> hosts;
+    hosts.reserve(static_cast<qsizetype>(servers.size()));
+    for (const CServerEntry& server : servers) {
+        auto* pHost = new QTreeWidgetItem(QStringList(ToQString(server.m_strHost)));
+        pHost->setData(0, kTextRole, QByteArray::fromStdString(server.m_strHost));
+        AddGroup(pHost, "Unvisited URLs", server.m_Unvisited);
+        AddGroup(pHost, "Visited URLs", server.m_Visited);
+        AddGroup(pHost, "Image URLs", server.m_ImageURLs);
+        hosts.append(pHost);
+    }
+    pTree->addTopLevelItems(hosts);
+}
+
+void CServerListingDlg::OnDblclkTree() {
+    const QList<QTreeWidgetItem*> selected = m_ui->treeServers->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const std::string strText = selected.first()->data(0, kTextRole).toByteArray().toStdString();
+    if (strText.starts_with("http") || strText.starts_with("HTTP"))
+        OpenURL(strText);
+}
+
+bool CServerListingDlg::eventFilter(QObject* pWatched, QEvent* pEvent) {
+    // Not consumed: the tree still expands or collapses the item as usual.
+    if (pWatched == m_ui->treeServers->viewport() && pEvent->type() == QEvent::MouseButtonDblClick)
+        OnDblclkTree();
+    return CKelvaneDialog::eventFilter(pWatched, pEvent);
+}
