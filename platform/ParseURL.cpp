@@ -4,8 +4,12 @@
 
 namespace {
 
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
@@ -69,7 +73,15 @@ bool IsForbiddenHostByte(unsigned char c) {
     if (c <= 0x20 || c == 0x7F)
         return true;
     switch (c) {
-    case '\\': case '<': case '>': case '"': case '^': case '{': case '}': case '|': case '`':
+    case '\\':
+    case '<':
+    case '>':
+    case '"':
+    case '^':
+    case '{':
+    case '}':
+    case '|':
+    case '`':
         return true;
     default:
         return false;

@@ -25,4 +25,6 @@ CWorkerThread* CWorkerThread::Begin(Procedure pfnProcedure, void* pParam,
     return pThread;
 }
 
-int CWorkerThread::LiveCount() { return s_nLive.load(std::memory_order_acquire); }
+int CWorkerThread::LiveCount() {
+    return s_nLive.load(std::memory_order_acquire);
+}

@@ -63,7 +63,8 @@ const ParseCase kCases[] = {
     Rejected("host_space", "http://a b/"),
     Rejected("host_quote", "http://a\"b/"),
     Rejected("host_backslash", "http://a\\b/"),
-    Rejected("host_del", "http://a\x7f" "b/"),
+    Rejected("host_del", "http://a\x7f"
+                         "b/"),
     Rejected("relative", "page.html"),
     Rejected("root_relative", "/x"),
     Rejected("protocol_relative", "//h/x"),

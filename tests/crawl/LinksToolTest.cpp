@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string ReadFile(const std::string& strPath) {
+    std::ifstream in(strPath, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs the tool through the shell with the given arguments and returns what it printed.
+std::string RunTool(const std::string& strArguments, int& nExit) {
+    const std::string strCommand = std::string(KELVANE_TOOLS_DIR) + "/kelvane-links " + strArguments;
+    FILE* pPipe = popen(strCommand.c_str(), "r");
+    if (!pPipe) {
+        nExit = -1;
+        return {};
+    }
+    std::string out;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pPipe)) != 0;)
+        out.append(buffer, n);
+    nExit = pclose(pPipe);
+    return out;
+}
+
+struct ToolCase {
+    const char* name;
+    std::string arguments; // relative to the test data folder
+    std::string expectedFile;
+};
+
+class LinksTool : public ::testing::TestWithParam<ToolCase> {};
+
+TEST_P(LinksTool, PrintsTheDocumentedFormatToTheByte) {
+    const std::string strData = std::string(KELVANE_TEST_DATA) + "/links/";
+    std::string strArguments = GetParam().arguments;
+    for (std::size_t n; (n = strArguments.find("@")) != std::string::npos;)
+        strArguments.replace(n, 1, strData);
+    int nExit = 0;
+    const std::string out = RunTool(strArguments, nExit);
+    EXPECT_EQ(nExit, 0);
+    EXPECT_EQ(out, ReadFile(strData + GetParam().expectedFile));
+}
+
+const ToolCase kToolCases[] = {
+    {"page", "http://h/dir/p.html @page.html", "page.expected"},
+    {"classify", "--classify http://h/dir/page.html < @classify.txt", "classify.expected"},
+    {"empty_body", "http://h/ /dev/null", "empty.expected"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, LinksTool, ::testing::ValuesIn(kToolCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LinksTool, MissingFileFailsWithAMessage) {
+    int nExit = 0;
+    EXPECT_EQ(RunTool("http://h/ /no/such/file 2>/dev/null", nExit), "");
+    EXPECT_NE(nExit, 0);
+}
+
+} // namespace
