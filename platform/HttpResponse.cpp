@@ -1,0 +1,206 @@
+#include "HttpResponse.h"
+
+#include "HttpThreadHandles.h"
+#include "TransferError.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <curl/curl.h>
+
+namespace {
+
+// How often a waiting transfer looks at the running flag.
+constexpr int kPollMilliseconds = 100;
+
+} // namespace
+
+CHttpResponse::CHttpResponse(const std::string& strURL, const CHttpSettings& settings,
+                             const std::atomic<bool>& bRunning)
+    : m_handles(CHttpThreadHandles::ForThisThread()), m_settings(settings), m_bRunning(bRunning) {
+    m_pEasy = m_handles.TakeEasy();
+    if (!m_pEasy)
+        throw CTransferError("cannot create a transfer");
+    curl_easy_setopt(m_pEasy, CURLOPT_URL, strURL.c_str());
+    curl_easy_setopt(m_pEasy, CURLOPT_PROTOCOLS_STR, "http");
+    curl_easy_setopt(m_pEasy, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(m_pEasy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(m_pEasy, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(m_pEasy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(m_pEasy, CURLOPT_USERAGENT, m_settings.strUserAgent.c_str());
+    curl_easy_setopt(m_pEasy, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(m_settings.connectTimeout.count()));
+#if LIBCURL_VERSION_NUM >= 0x075700
+    // Cancelling during a name look-up must not wait for the resolver thread.
+    curl_easy_setopt(m_pEasy, CURLOPT_QUICK_EXIT, 1L);
+#endif
+    curl_easy_setopt(m_pEasy, CURLOPT_HEADERFUNCTION, &CHttpResponse::OnHeader);
+    curl_easy_setopt(m_pEasy, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(m_pEasy, CURLOPT_WRITEFUNCTION, &CHttpResponse::OnBody);
+    curl_easy_setopt(m_pEasy, CURLOPT_WRITEDATA, this);
+
+    m_pMulti = m_handles.BorrowMulti();
+    if (!m_pMulti) {
+        // A second response open on this thread gets a multi handle of its own.
+        m_pMulti = curl_multi_init();
+        m_bOwnMulti = true;
+        if (!m_pMulti) {
+            Close();
+            throw CTransferError("cannot create a transfer");
+        }
+    }
+}
+
+CHttpResponse::~CHttpResponse() {
+    Close();
+}
+
+void CHttpResponse::Close() {
+    if (m_pEasy) {
+        if (m_bAdded)
+            curl_multi_remove_handle(m_pMulti, m_pEasy);
+        m_bAdded = false;
+        m_handles.GiveBackEasy(m_pEasy);
+        m_pEasy = nullptr;
+    }
+    if (m_pMulti) {
+        if (m_bOwnMulti)
+            curl_multi_cleanup(m_pMulti);
+        else
+            m_handles.ReturnMulti();
+        m_pMulti = nullptr;
+    }
+}
+
+void CHttpResponse::Begin() {
+    if (!m_pEasy || m_bAdded)
+        throw CTransferError("request already sent or closed");
+    m_tLastReceived = Clock::now();
+    if (curl_multi_add_handle(m_pMulti, m_pEasy) != CURLM_OK)
+        throw CTransferError("cannot start the transfer");
+    m_bAdded = true;
+    Pump(&CHttpResponse::HeadersReady);
+    if (!m_bHeadersDone)
+        ThrowTransferFailure();
+}
+
+void CHttpResponse::ThrowTransferFailure() const {
+    throw CTransferError(m_nResult != CURLE_OK ? curl_easy_strerror(static_cast<CURLcode>(m_nResult))
+                                               : "transfer ended early");
+}
+
+void CHttpResponse::CollectDone() {
+    int nQueued = 0;
+    while (CURLMsg* pMsg = curl_multi_info_read(m_pMulti, &nQueued)) {
+        if (pMsg->msg == CURLMSG_DONE && pMsg->easy_handle == m_pEasy) {
+            m_bDone = true;
+            m_nResult = pMsg->data.result;
+        }
+    }
+}
+
+void CHttpResponse::Pump(bool (CHttpResponse::*ready)() const) {
+    const Clock::time_point tWaitStart = Clock::now();
+    for (;;) {
+        if (!m_bRunning.load(std::memory_order_acquire))
+            throw CTransferError("transfer cancelled");
+        int nStillRunning = 0;
+        CURLMcode nCode = curl_multi_perform(m_pMulti, &nStillRunning);
+        if (nCode != CURLM_OK)
+            throw CTransferError(curl_multi_strerror(nCode));
+        CollectDone();
+        if ((this->*ready)() || m_bDone)
+            return;
+        // Time the reader spent away does not count as silence of the server.
+        if (Clock::now() - std::max(m_tLastReceived, tWaitStart) >= m_settings.receiveTimeout)
+            throw CTransferError("nothing received in time");
+        nCode = curl_multi_poll(m_pMulti, nullptr, 0, kPollMilliseconds, nullptr);
+        if (nCode != CURLM_OK)
+            throw CTransferError(curl_multi_strerror(nCode));
+    }
+}
+
+std::size_t CHttpResponse::OnHeader(char* pData, std::size_t nSize, std::size_t nCount, void* pThis) {
+    auto* self = static_cast<CHttpResponse*>(pThis);
+    const std::size_t nBytes = nSize * nCount;
+    self->m_tLastReceived = Clock::now();
+    const bool bBlankLine =
+        (nBytes == 2 && pData[0] == '\r' && pData[1] == '\n') || (nBytes == 1 && pData[0] == '\n');
+    if (bBlankLine) {
+        long nCode = 0;
+        curl_easy_getinfo(self->m_pEasy, CURLINFO_RESPONSE_CODE, &nCode);
+        // An interim 1xx answer is followed by the real one.
+        if (nCode < 100 || nCode >= 200) {
+            self->m_nStatusCode = static_cast<int>(nCode);
+            self->m_bHeadersDone = true;
+        }
+    }
+    return nBytes;
+}
+
+std::size_t CHttpResponse::OnBody(char* pData, std::size_t nSize, std::size_t nCount, void* pThis) {
+    auto* self = static_cast<CHttpResponse*>(pThis);
+    std::size_t nBytes = nSize * nCount;
+    if (self->m_nPendingPos < self->m_Pending.size()) {
+        // The reader has not taken the last buffer yet: hold the transfer until it does.
+        self->m_bPaused = true;
+        return CURL_WRITEFUNC_PAUSE;
+    }
+    self->m_tLastReceived = Clock::now();
+    const std::size_t nTotal = nBytes;
+    if (self->m_pDest && self->m_nGot < self->m_nRoom) {
+        const std::size_t nTake = std::min(nBytes, self->m_nRoom - self->m_nGot);
+        std::memcpy(self->m_pDest + self->m_nGot, pData, nTake);
+        self->m_nGot += nTake;
+        pData += nTake;
+        nBytes -= nTake;
+    }
+    self->m_Pending.assign(pData, pData + nBytes);
+    self->m_nPendingPos = 0;
+    return nTotal;
+}
+
+std::size_t CHttpResponse::TakePending() {
+    const std::size_t nTake = std::min(m_Pending.size() - m_nPendingPos, m_nRoom - m_nGot);
+    if (nTake == 0)
+        return 0;
+    std::memcpy(m_pDest + m_nGot, m_Pending.data() + m_nPendingPos, nTake);
+    m_nGot += nTake;
+    m_nPendingPos += nTake;
+    if (m_nPendingPos == m_Pending.size()) {
+        m_Pending.clear();
+        m_nPendingPos = 0;
+    }
+    return nTake;
+}
+
+std::size_t CHttpResponse::Fill(char* pDest, std::size_t nCapacity) {
+    if (!m_pEasy || !m_bAdded || nCapacity == 0)
+        return 0;
+    m_pDest = pDest;
+    m_nRoom = nCapacity;
+    m_nGot = 0;
+    struct CResetDest {
+        CHttpResponse* self;
+        ~CResetDest() {
+            self->m_pDest = nullptr;
+            self->m_nRoom = 0;
+        }
+    } resetDest{this};
+
+    TakePending();
+    if (m_Pending.empty() && m_bPaused) {
+        // Resuming may hand over the held data at once, into the room that is left.
+        m_bPaused = false;
+        curl_easy_pause(m_pEasy, CURLPAUSE_CONT);
+    }
+    if (m_nGot > 0)
+        return m_nGot;
+    if (!m_bDone)
+        Pump(&CHttpResponse::BodyReady);
+    if (m_nGot > 0)
+        return m_nGot;
+    if (m_nResult != CURLE_OK)
+        ThrowTransferFailure();
+    return 0;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "BufferedLineReader.h"
+#include "HttpSettings.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+class CHttpThreadHandles;
+
+// One GET in flight. The body is pulled from the network only as the reader asks for it:
+// libcurl's transfer is paused while a received buffer waits, so memory stays at the
+// reader's buffer and one network buffer whatever the size of the body. A response is used
+// and closed on the thread that opened it.
+class CHttpResponse : public CBufferedLineReader {
+public:
+    // Prepares the request; Begin sends it.
+    CHttpResponse(const std::string& strURL, const CHttpSettings& settings,
+                  const std::atomic<bool>& bRunning);
+    ~CHttpResponse() override;
+    CHttpResponse(const CHttpResponse&) = delete;
+    CHttpResponse& operator=(const CHttpResponse&) = delete;
+
+    // Sends the request and returns once the status line and the headers have arrived.
+    // Throws CTransferError when that fails, times out or the running flag goes false.
+    void Begin();
+
+    int GetStatusCode() const { return m_nStatusCode; }
+
+    // Releases the request; a body not read to its end closes the connection.
+    void Close();
+
+protected:
+    std::size_t Fill(char* pDest, std::size_t nCapacity) override;
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    static std::size_t OnHeader(char* pData, std::size_t nSize, std::size_t nCount, void* pThis);
+    static std::size_t OnBody(char* pData, std::size_t nSize, std::size_t nCount, void* pThis);
+
+    bool HeadersReady() const { return m_bHeadersDone; }
+    bool BodyReady() const { return m_nGot > 0; }
+    // Drives the transfer until `ready` holds or the transfer is over.
+    void Pump(bool (CHttpResponse::*ready)() const);
+    void CollectDone();
+    std::size_t TakePending();
+    [[noreturn]] void ThrowTransferFailure() const;
+
+    CHttpThreadHandles& m_handles;
+    CHttpSettings m_settings;
+    const std::atomic<bool>& m_bRunning;
+    void* m_pEasy = nullptr;  // libcurl easy handle
+    void* m_pMulti = nullptr; // libcurl multi handle
+    bool m_bOwnMulti = false;
+    bool m_bAdded = false;
+
+    int m_nStatusCode = 0;
+    bool m_bHeadersDone = false;
+    bool m_bDone = false;
+    int m_nResult = 0; // libcurl result of the finished transfer
+    bool m_bPaused = false;
+    Clock::time_point m_tLastReceived;
+
+    // Where the body callback writes while Fill waits, and how much it wrote.
+    char* m_pDest = nullptr;
+    std::size_t m_nRoom = 0;
+    std::size_t m_nGot = 0;
+    // What arrived beyond the reader's room: at most one libcurl write.
+    std::vector<char> m_Pending;
+    std::size_t m_nPendingPos = 0;
+};

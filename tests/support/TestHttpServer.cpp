@@ -1,0 +1,343 @@
+#include "TestHttpServer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <system_error>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// How often blocked waits look at the stop flag.
+constexpr int kPollMilliseconds = 20;
+// Bytes of a request's head the server is willing to hold.
+constexpr std::size_t kMaxRequestHead = 1u << 20;
+
+const char* ReasonPhrase(int nStatus) {
+    switch (nStatus) {
+    case 200:
+        return "OK";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
+    }
+}
+
+std::vector<std::string> SplitHead(const std::string& strHead) {
+    std::vector<std::string> lines;
+    std::size_t nStart = 0;
+    while (nStart < strHead.size()) {
+        std::size_t nEnd = strHead.find('\n', nStart);
+        if (nEnd == std::string::npos)
+            nEnd = strHead.size();
+        std::string strLine = strHead.substr(nStart, nEnd - nStart);
+        if (!strLine.empty() && strLine.back() == '\r')
+            strLine.pop_back();
+        if (!strLine.empty())
+            lines.push_back(std::move(strLine));
+        nStart = nEnd + 1;
+    }
+    return lines;
+}
+
+} // namespace
+
+CTestHttpServer::CTestHttpServer() {
+    m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_listenFd < 0)
+        throw std::system_error(errno, std::generic_category(), "socket");
+    const int nOne = 1;
+    ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &nOne, sizeof nOne);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t nLength = sizeof address;
+    if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(m_listenFd, 64) != 0 ||
+        ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &nLength) != 0) {
+        const int nError = errno;
+        ::close(m_listenFd);
+        throw std::system_error(nError, std::generic_category(), "bind");
+    }
+    m_nPort = ntohs(address.sin_port);
+    m_acceptThread = std::thread([this] { AcceptLoop(); });
+}
+
+CTestHttpServer::~CTestHttpServer() {
+    Stop();
+}
+
+void CTestHttpServer::Stop() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_bStopping.store(true);
+    }
+    m_cv.notify_all();
+    if (m_acceptThread.joinable())
+        m_acceptThread.join();
+    std::list<std::unique_ptr<CConnection>> connections;
+    {
+        std::lock_guard lock(m_mutex);
+        connections.swap(m_Connections);
+    }
+    for (auto& pConnection : connections)
+        pConnection->thread.join();
+    if (m_listenFd >= 0) {
+        ::close(m_listenFd);
+        m_listenFd = -1;
+    }
+}
+
+std::string CTestHttpServer::GetServer() const {
+    return "127.0.0.1:" + std::to_string(m_nPort);
+}
+
+std::string CTestHttpServer::GetURL(const std::string& strTarget) const {
+    return "http://" + GetServer() + strTarget;
+}
+
+void CTestHttpServer::SetRoute(const std::string& strTarget, CTestRoute route) {
+    std::lock_guard lock(m_mutex);
+    m_Routes[strTarget] = std::move(route);
+}
+
+void CTestHttpServer::SetPage(const std::string& strTarget, std::string strBody) {
+    SetRoute(strTarget, CTestRoute::Page(std::move(strBody)));
+}
+
+std::vector<CTestRequest> CTestHttpServer::GetRequests() const {
+    std::lock_guard lock(m_mutex);
+    return m_Requests;
+}
+
+std::size_t CTestHttpServer::GetRequestCount() const {
+    std::lock_guard lock(m_mutex);
+    return m_Requests.size();
+}
+
+int CTestHttpServer::GetConnectionCount() const {
+    std::lock_guard lock(m_mutex);
+    return m_nConnections;
+}
+
+bool CTestHttpServer::WaitForRequests(std::size_t n, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(m_mutex);
+    return m_cv.wait_for(lock, timeout, [&] { return m_Requests.size() >= n; });
+}
+
+void CTestHttpServer::ReapFinished() {
+    std::list<std::unique_ptr<CConnection>> finished;
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto it = m_Connections.begin(); it != m_Connections.end();) {
+            auto next = std::next(it);
+            if ((*it)->bFinished.load())
+                finished.splice(finished.end(), m_Connections, it);
+            it = next;
+        }
+    }
+    for (auto& pConnection : finished)
+        pConnection->thread.join();
+}
+
+void CTestHttpServer::AcceptLoop() {
+    while (!m_bStopping.load()) {
+        pollfd pfd{m_listenFd, POLLIN, 0};
+        if (::poll(&pfd, 1, kPollMilliseconds) <= 0)
+            continue;
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            continue;
+        ReapFinished();
+        auto pConnection = std::make_unique<CConnection>();
+        CConnection* pRaw = pConnection.get();
+        std::lock_guard lock(m_mutex);
+        const int nConnection = ++m_nConnections;
+        pRaw->thread = std::thread([this, fd, nConnection, pRaw] {
+            Serve(fd, nConnection);
+            ::close(fd);
+            pRaw->bFinished.store(true);
+        });
+        m_Connections.push_back(std::move(pConnection));
+    }
+}
+
+bool CTestHttpServer::ReadRequest(int fd, std::string& strBuffer, std::string& strHead) {
+    for (;;) {
+        std::size_t nEnd = strBuffer.find("\r\n\r\n");
+        std::size_t nSkip = 4;
+        if (nEnd == std::string::npos) {
+            nEnd = strBuffer.find("\n\n");
+            nSkip = 2;
+        }
+        if (nEnd != std::string::npos) {
+            strHead = strBuffer.substr(0, nEnd);
+            strBuffer.erase(0, nEnd + nSkip);
+            return true;
+        }
+        if (strBuffer.size() > kMaxRequestHead || m_bStopping.load())
+            return false;
+        pollfd pfd{fd, POLLIN, 0};
+        if (::poll(&pfd, 1, kPollMilliseconds) <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t nRead = ::recv(fd, buffer, sizeof buffer, 0);
+        if (nRead <= 0)
+            return false;
+        strBuffer.append(buffer, static_cast<std::size_t>(nRead));
+    }
+}
+
+void CTestHttpServer::Serve(int fd, int nConnection) {
+    std::string strBuffer;
+    std::string strHead;
+    while (ReadRequest(fd, strBuffer, strHead)) {
+        std::vector<std::string> lines = SplitHead(strHead);
+        if (lines.empty())
+            return;
+        CTestRequest request;
+        request.strRequestLine = lines.front();
+        request.headers.assign(lines.begin() + 1, lines.end());
+        request.nConnection = nConnection;
+        CTestRoute route = CTestRoute::Status(404, "<HTML>Not Found</HTML>\n");
+        {
+            std::lock_guard lock(m_mutex);
+            auto it = m_Routes.find(request.Target());
+            if (it != m_Routes.end())
+                route = it->second;
+            m_Requests.push_back(request);
+        }
+        m_cv.notify_all();
+        std::string strConnection = request.Header("Connection");
+        std::transform(strConnection.begin(), strConnection.end(), strConnection.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (!Answer(fd, route) || strConnection == "close" || request.strRequestLine.ends_with("HTTP/1.0"))
+            return;
+    }
+}
+
+bool CTestHttpServer::Answer(int fd, const CTestRoute& route) {
+    if (route.nFault == CTestRoute::FAULT_HOLD) {
+        while (Pause(std::chrono::hours(1))) {
+        }
+        return false;
+    }
+    std::string strHead =
+        "HTTP/1.1 " + std::to_string(route.nStatus) + " " + ReasonPhrase(route.nStatus) + "\r\n";
+    const bool bEndless = route.nFault == CTestRoute::FAULT_ENDLESS_LINE;
+    if (route.bChunked)
+        strHead += "Transfer-Encoding: chunked\r\n";
+    else if (bEndless)
+        strHead += "Connection: close\r\n";
+    else
+        strHead += "Content-Length: " + std::to_string(route.strBody.size()) + "\r\n";
+    strHead += "Content-Type: text/html\r\n";
+    for (const std::string& strHeader : route.headers)
+        strHead += strHeader + "\r\n";
+    strHead += "\r\n";
+    if (!SendAll(fd, strHead.data(), strHead.size()))
+        return false;
+    if (bEndless)
+        return SendEndlessLine(fd, route.bChunked);
+
+    const char* pBody = route.strBody.data();
+    const std::size_t nBody = route.strBody.size();
+    switch (route.nFault) {
+    case CTestRoute::FAULT_CUT:
+    case CTestRoute::FAULT_STALL: {
+        const std::size_t nSent = std::min(route.nFaultAfter, nBody);
+        if (!SendBody(fd, route, pBody, nSent))
+            return false;
+        if (route.nFault == CTestRoute::FAULT_STALL) {
+            while (Pause(std::chrono::hours(1))) {
+            }
+        } else {
+            ::shutdown(fd, SHUT_WR);
+        }
+        return false;
+    }
+    case CTestRoute::FAULT_SLOW:
+        for (std::size_t nPos = 0; nPos < nBody; nPos += route.nPieceSize) {
+            if (nPos > 0 && !Pause(route.pieceDelay))
+                return false;
+            if (!SendBody(fd, route, pBody + nPos, std::min(route.nPieceSize, nBody - nPos)))
+                return false;
+        }
+        break;
+    default:
+        if (!SendBody(fd, route, pBody, nBody))
+            return false;
+        break;
+    }
+    if (route.bChunked)
+        return SendAll(fd, "0\r\n\r\n", 5);
+    return true;
+}
+
+bool CTestHttpServer::SendBody(int fd, const CTestRoute& route, const char* pData, std::size_t nSize) {
+    if (!route.bChunked || nSize == 0)
+        return SendAll(fd, pData, nSize);
+    // Small chunks, so that chunk edges fall everywhere in the client's buffers.
+    constexpr std::size_t kChunk = 1000;
+    for (std::size_t nPos = 0; nPos < nSize; nPos += kChunk) {
+        const std::size_t nTake = std::min(kChunk, nSize - nPos);
+        char size[32];
+        const int nLength = std::snprintf(size, sizeof size, "%zx\r\n", nTake);
+        if (!SendAll(fd, size, static_cast<std::size_t>(nLength)) || !SendAll(fd, pData + nPos, nTake) ||
+            !SendAll(fd, "\r\n", 2))
+            return false;
+    }
+    return true;
+}
+
+bool CTestHttpServer::SendEndlessLine(int fd, bool bChunked) {
+    const std::string strBlock(65536, 'x');
+    CTestRoute route;
+    route.bChunked = bChunked;
+    while (!m_bStopping.load()) {
+        if (!SendBody(fd, route, strBlock.data(), strBlock.size()))
+            return false;
+    }
+    return false;
+}
+
+bool CTestHttpServer::SendAll(int fd, const char* pData, std::size_t nSize) {
+    while (nSize > 0) {
+        if (m_bStopping.load())
+            return false;
+        pollfd pfd{fd, POLLOUT, 0};
+        const int nReady = ::poll(&pfd, 1, kPollMilliseconds);
+        if (nReady == 0)
+            continue;
+        if (nReady < 0 || (pfd.revents & (POLLERR | POLLHUP)))
+            return false;
+        const ssize_t nSent = ::send(fd, pData, nSize, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (nSent < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+                continue;
+            return false;
+        }
+        pData += nSent;
+        nSize -= static_cast<std::size_t>(nSent);
+    }
+    return true;
+}
+
+bool CTestHttpServer::Pause(std::chrono::milliseconds delay) {
+    std::unique_lock lock(m_mutex);
+    return !m_cv.wait_for(lock, delay, [this] { return m_bStopping.load(); });
+}
