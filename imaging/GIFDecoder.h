@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CGIFFile;
+class CGIFLzwExpander;
+struct CGIFPalette;
+
+// The program's own GIF reader: the first image of a GIF87a or GIF89a file as packed R, G, B bytes,
+// rows top to bottom. Extensions are skipped, so transparency, delays and later frames have no effect.
+// Every decode keeps its working state to itself; only the global colour table outlives a decode:
+// a file without one is painted with the table of the last file that had one (all black at first).
+class CGIFDecoder {
+public:
+    CGIFDecoder();
+    virtual ~CGIFDecoder();
+
+    // Returns w * h * 3 bytes, or nullptr with m_strError set and the sizes left untouched.
+    std::unique_ptr<unsigned char[]> GIFRead(std::string strPath, std::uint32_t& nWidth,
+                                             std::uint32_t& nHeight);
+
+    // "No Error", the last failure's text, or the note on non-square pixels after a success.
+    std::string m_strError;
+
+    // Pictures larger than this many pixels are refused before anything is allocated.
+    static constexpr std::uint64_t kMaxPixels = 33554432;
+
+private:
+    // Reads nEntries colour triples into table; false when the file ends first.
+    static bool ReadPalette(CGIFFile& file, int nEntries, CGIFPalette& table, int& nRead);
+    // Reads the minimum code size and the pixels of one image; false only when that byte is missing.
+    static bool DecodeImageData(CGIFFile& file, unsigned char* pBuffer, std::uint32_t nWidth,
+                                std::uint32_t nHeight, const CGIFPalette& table, bool bInterlaced,
+                                CGIFLzwExpander& expander, std::uint8_t* pRowBuffer);
+};
