@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HttpSession.h"
 #include "ServerEntry.h"
 
 #include <atomic>
@@ -20,8 +21,9 @@ enum ECrawlMode : int {
 
 // The crawler: the URL store grouped by host, link resolution and page parsing. One mutex
 // makes every store operation and every access to the current and next URL atomic; no
-// network transfer ever runs under it.
-class CCrawlSession {
+// network transfer ever runs under it. The crawler is also the internet session through which
+// its pages and the pictures it found are opened.
+class CCrawlSession : public CHttpSession {
 public:
     static constexpr const char* kNoUnvisitedURL = "ERROR retrieving Unvisited URL";
     static constexpr const char* kNoImageURL = "ERROR retrieving image URL";

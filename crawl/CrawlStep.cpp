@@ -1,0 +1,49 @@
+#include "CrawlSession.h"
+
+#include "ParseURL.h"
+#include "Random.h"
+#include "Trace.h"
+#include "TransferError.h"
+
+int CCrawlSession::CrawlStep(int nMode) {
+    // One read of the count, so that the index stays inside what was counted.
+    const int nUnvisited = GetUnvisitedCount();
+    if (IsParsing() || nUnvisited == 0)
+        return 0;
+
+    int nIndex = 0;
+    if (nMode == CRAWL_LAST)
+        nIndex = nUnvisited - 1;
+    else if (nMode == CRAWL_RANDOM)
+        nIndex = Rand() % nUnvisited;
+
+    // The URL is visited from here on, whatever the fetch does.
+    std::string strURL = TakeNextURL();
+    if (strURL.empty())
+        strURL = TakeUnvisitedURL(nIndex);
+    SetCurrentURL(strURL);
+
+    CParsedURL parsed;
+    if (!ParseURL(strURL, parsed))
+        return 0;
+    SetCurrentPage(parsed.strServer, parsed.strObject);
+    if (parsed.nServiceType != SERVICE_HTTP)
+        return 0;
+
+    // The server keeps a written port, so the page is asked of the port its URL names.
+    const std::string strRequestURL = "http://" + parsed.strServer + parsed.strObject;
+    int nResult = 0;
+    try {
+        std::unique_ptr<CHttpResponse> pFile = OpenURL(strRequestURL);
+        if (!pFile)
+            return 0;
+        // Redirects and errors are dropped unread.
+        if (pFile->GetStatusCode() == 200)
+            nResult = ParsePage(pFile.get());
+        pFile->Close();
+    } catch (const CTransferError&) {
+        Trace("Internet Exception...\n");
+        return 0;
+    }
+    return nResult;
+}

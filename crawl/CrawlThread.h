@@ -1,0 +1,12 @@
+#pragma once
+
+class CCrawlSession;
+class CWorkerThread;
+
+// The crawl thread's procedure: crawl steps back to back while the collage runs and unvisited
+// URLs remain. 0 after a normal run, 1 when the crawler is null; clears g_pCrawlThread last.
+unsigned CrawlThreadProc(void* pParam);
+
+// Starts a crawl thread on the crawler, its handle in g_pCrawlThread before it runs. Refuses
+// (nullptr, nothing started) while a crawl thread is alive, so two never run at once.
+CWorkerThread* StartCrawlThread(CCrawlSession* pCrawler);
