@@ -1,0 +1,129 @@
+#include "TestHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <sys/wait.h>
+
+namespace {
+
+// Runs kelvane-crawl through the shell and returns what it printed on standard output.
+std::string RunCrawl(const std::string& strArguments, int& nExit) {
+    const std::string strCommand =
+        std::string(KELVANE_TOOLS_DIR) + "/kelvane-crawl " + strArguments + " 2>/dev/null";
+    FILE* pPipe = popen(strCommand.c_str(), "r");
+    if (!pPipe) {
+        nExit = -1;
+        return {};
+    }
+    std::string out;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pPipe)) != 0;)
+        out.append(buffer, n);
+    nExit = pclose(pPipe);
+    return out;
+}
+
+struct CrawlToolCase {
+    const char* name;
+    std::string arguments; // "@" stands for "http://" and the server
+    std::string expected;  // "@" as above
+};
+
+class CrawlTool : public ::testing::TestWithParam<CrawlToolCase> {
+protected:
+    CrawlTool() {
+        ::setenv("no_proxy", "127.0.0.1", 1);
+        ::setenv("NO_PROXY", "127.0.0.1", 1);
+        m_server.SetPage("/index.html",
+                         "<A HREF=\"a.html\">\n<IMG SRC=\"pic.gif\">\n<a href=\"sub/b.html\">\n");
+        m_server.SetPage(
+            "/a.html",
+            "<frame src=\"sub/b.html\">\n<A HREF=\"missing.html\">\n<A HREF=\"back\\slash.html\">\n");
+        m_server.SetPage("/sub/b.html", "<a href=\"../index.html\">\r\n<img src=\"x.jpg\">\r\n");
+    }
+
+    std::string Expand(std::string strText) const {
+        const std::string strBase = "http://" + m_server.GetServer();
+        for (std::size_t n; (n = strText.find('@')) != std::string::npos;)
+            strText.replace(n, 1, strBase);
+        return strText;
+    }
+
+    CTestHttpServer m_server;
+};
+
+// The site's pages, each step's line as the step ends, then the store.
+TEST_P(CrawlTool, PrintsStepsAndStoreToTheByte) {
+    int nExit = 0;
+    const std::string out = RunCrawl(Expand(GetParam().arguments), nExit);
+    EXPECT_EQ(nExit, 0);
+    std::string strExpected = Expand(GetParam().expected);
+    strExpected.replace(strExpected.find("PORT"), 4, std::to_string(m_server.GetPort()));
+    EXPECT_EQ(out, strExpected);
+}
+
+const CrawlToolCase kCrawlToolCases[] = {
+    {"first", "--mode first @/index.html",
+     "step\t1\t1\t@/index.html\n"
+     "step\t2\t1\t@/a.html\n"
+     "step\t3\t1\t@/sub/b.html\n"
+     "step\t4\t0\t@/missing.html\n"
+     "step\t5\t0\t@/back\\\\slash.html\n"
+     "host\t127.0.0.1:PORT\n"
+     "visited\t@/index.html\n"
+     "visited\t@/a.html\n"
+     "visited\t@/sub/b.html\n"
+     "visited\t@/missing.html\n"
+     "visited\t@/back\\\\slash.html\n"
+     "image\t@/pic.gif\t@/index.html\n"
+     "image\t@/sub/x.jpg\t@/sub/b.html\n"
+     "counts\t0\t2\n"},
+    // A fresh random stream: 16838, 5758, 10113, 17515, 31051.
+    {"random_by_default", "@/index.html",
+     "step\t1\t1\t@/index.html\n"
+     "step\t2\t1\t@/a.html\n"
+     "step\t3\t1\t@/sub/b.html\n"
+     "step\t4\t0\t@/back\\\\slash.html\n"
+     "step\t5\t0\t@/missing.html\n"
+     "host\t127.0.0.1:PORT\n"
+     "visited\t@/index.html\n"
+     "visited\t@/a.html\n"
+     "visited\t@/sub/b.html\n"
+     "visited\t@/back\\\\slash.html\n"
+     "visited\t@/missing.html\n"
+     "image\t@/pic.gif\t@/index.html\n"
+     "image\t@/sub/x.jpg\t@/sub/b.html\n"
+     "counts\t0\t2\n"},
+    {"steps_limit", "--steps 2 --mode last @/index.html",
+     "step\t1\t1\t@/index.html\n"
+     "step\t2\t1\t@/sub/b.html\n"
+     "host\t127.0.0.1:PORT\n"
+     "unvisited\t@/a.html\n"
+     "visited\t@/index.html\n"
+     "visited\t@/sub/b.html\n"
+     "image\t@/pic.gif\t@/index.html\n"
+     "image\t@/sub/x.jpg\t@/sub/b.html\n"
+     "counts\t1\t2\n"},
+    {"no_steps", "--steps 0 @/index.html",
+     "host\t127.0.0.1:PORT\n"
+     "unvisited\t@/index.html\n"
+     "counts\t1\t0\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sites, CrawlTool, ::testing::ValuesIn(kCrawlToolCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CrawlToolUsage, BadArgumentsExitWithTwo) {
+    for (const char* arguments : {"", "--steps", "--steps x http://h/", "--mode sideways http://h/",
+                                  "http://h/ extra", "--bogus 1 http://h/"}) {
+        int nExit = 0;
+        EXPECT_EQ(RunCrawl(arguments, nExit), "") << arguments;
+        EXPECT_TRUE(WIFEXITED(nExit) && WEXITSTATUS(nExit) == 2) << arguments;
+    }
+}
+
+} // namespace
