@@ -4,7 +4,11 @@
 #include <string>
 
 #include "Geometry.h"
+#include "PictureLoadSettings.h"
 #include "PixelBitmap.h"
+
+class CCrawlSession;
+class CDrawingContext;
 
 // One picture of the collage: its pixels, where it came from, where it sits and which pictures lie
 // against its four sides. The links own nothing and are made in pairs (left with right, above with
@@ -20,6 +24,20 @@ public:
     CPoint GetCenter() const;
     // Whether the point lies in GetRect(): left and top edges inside, right and bottom outside.
     bool HitTest(std::int32_t px, std::int32_t py) const;
+
+    // Downloads an http URL through the crawler's session into the process's download file and
+    // decodes it by the URL's ending (".JPG" or ".GIF", any letter case). True when the picture
+    // is complete; only then are both URLs set. Stops without decoding when the collage is
+    // switched off. Needs a reference context; nothing throws out of it.
+    bool LoadFromURL(CDrawingContext* pDC, CCrawlSession* pSession, const std::string& strImageURL,
+                     const std::string& strPageURL);
+    // Decode a file into the picture's pixels; w and h are set by a successful decode.
+    bool LoadJPEG(CDrawingContext* pDC, const std::string& strPath);
+    bool LoadGIF(CDrawingContext* pDC, const std::string& strPath);
+
+    // The download limits of the process; set before loads start.
+    static void SetLoadSettings(const CPictureLoadSettings& settings);
+    static CPictureLoadSettings GetLoadSettings();
 
     CCollageImage* left = nullptr;
     CCollageImage* right = nullptr;

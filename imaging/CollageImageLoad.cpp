@@ -1,0 +1,153 @@
+#include "CollageImage.h"
+
+#include "CrawlSession.h"
+#include "DownloadFile.h"
+#include "GIFDecoder.h"
+#include "JpegLayer.h"
+#include "ParseURL.h"
+#include "SharedGlobals.h"
+#include "Trace.h"
+#include "UpperCase.h"
+
+#include <exception>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+constexpr std::size_t kPieceSize = 512;
+
+enum class EDecoder { NONE, JPEG, GIF };
+
+std::mutex s_settingsMutex;
+CPictureLoadSettings s_settings;
+
+// Only the first occurrence counts: "p.jpg/q.jpg" holds ".JPG" at its end, yet is no JPEG.
+bool EndsWithFirst(const std::string& strUpper, const char* szEnding) {
+    const std::size_t nAt = strUpper.find(szEnding);
+    return nAt != std::string::npos && nAt == strUpper.size() - 4;
+}
+
+EDecoder ChooseDecoder(const std::string& strURL) {
+    const std::string strUpper = UpperCased(strURL);
+    if (EndsWithFirst(strUpper, ".JPG"))
+        return EDecoder::JPEG;
+    if (EndsWithFirst(strUpper, ".GIF"))
+        return EDecoder::GIF;
+    return EDecoder::NONE;
+}
+
+// Makes the picture's bitmap and fills it from packed R, G, B bytes, one bitmap pixel per
+// image pixel.
+bool TransferPixels(CCollageImage& image, CDrawingContext* pDC, const unsigned char* pRGB) {
+    if (pDC == nullptr || !image.Create(image.w, image.h))
+        return false;
+    const std::size_t nBytes = std::size_t{image.w} * image.h * 3;
+    return image.SetFromRGB(pRGB, nBytes);
+}
+
+enum class EDownload { COMPLETE, STOPPED, FAILED };
+
+// Streams the body into the file in small pieces, so that switching the collage off takes
+// effect within one read. The status is not looked at: an error page is left to the decoder.
+EDownload CopyBody(CHttpResponse& stream, CDownloadFile& file, std::uint64_t nMaxBytes) {
+    char buffer[kPieceSize];
+    std::size_t nRead = stream.Read(buffer, sizeof buffer);
+    while (g_bRunning.load(std::memory_order_acquire) && nRead > 0) {
+        if (file.GetSize() + nRead > nMaxBytes || !file.Write(buffer, nRead))
+            return EDownload::FAILED;
+        nRead = stream.Read(buffer, sizeof buffer);
+    }
+    return g_bRunning.load(std::memory_order_acquire) ? EDownload::COMPLETE : EDownload::STOPPED;
+}
+
+} // namespace
+
+void CCollageImage::SetLoadSettings(const CPictureLoadSettings& settings) {
+    std::lock_guard lock(s_settingsMutex);
+    s_settings = settings;
+}
+
+CPictureLoadSettings CCollageImage::GetLoadSettings() {
+    std::lock_guard lock(s_settingsMutex);
+    return s_settings;
+}
+
+bool CCollageImage::LoadFromURL(CDrawingContext* pDC, CCrawlSession* pSession, const std::string& strImageURL,
+                                const std::string& strPageURL) {
+    CParsedURL parsed;
+    if (!ParseURL(strImageURL, parsed) || parsed.nServiceType != SERVICE_HTTP || pSession == nullptr)
+        return false;
+
+    std::unique_ptr<CHttpResponse> pStream;
+    try {
+        pStream = pSession->OpenURL(strImageURL);
+    } catch (const std::exception&) {
+        Trace("Failed to open bitmap source for binary transfer.\n");
+        return false;
+    }
+    if (!pStream)
+        return false;
+
+    CDownloadFile* pFile = CDownloadFile::ForProcess();
+    if (pFile == nullptr || !pFile->Restart())
+        return false;
+
+    EDownload nDownload = EDownload::FAILED;
+    try {
+        nDownload = CopyBody(*pStream, *pFile, GetLoadSettings().nMaxDownloadBytes);
+        pStream->Close();
+    } catch (const std::exception&) {
+        // A transfer that breaks off mid-body is dropped like one that never opened.
+        Trace("Failed to open bitmap source for binary transfer.\n");
+        return false;
+    }
+    if (nDownload != EDownload::COMPLETE)
+        return false;
+
+    bool bResult = false;
+    switch (ChooseDecoder(strImageURL)) {
+    case EDecoder::JPEG:
+        bResult = LoadJPEG(pDC, pFile->GetPath());
+        break;
+    case EDecoder::GIF:
+        bResult = LoadGIF(pDC, pFile->GetPath());
+        break;
+    case EDecoder::NONE:
+        break;
+    }
+    if (bResult) {
+        imageURL = strImageURL;
+        pageURL = strPageURL;
+    }
+    return bResult;
+}
+
+bool CCollageImage::LoadJPEG(CDrawingContext* pDC, const std::string& strPath) {
+    SJpegHandle* hJpeg = JpegOpenFile(strPath.c_str());
+    if (hJpeg == nullptr)
+        JpegGetLastError();
+    std::uint32_t nWidth = 0;
+    std::uint32_t nHeight = 0;
+    std::unique_ptr<unsigned char, decltype(&JpegFreeBuffer)> pBuffer(JpegDecodeToRGB(hJpeg, nWidth, nHeight),
+                                                                      &JpegFreeBuffer);
+    JpegClose(hJpeg);
+
+    if (pBuffer && nWidth != 0 && nHeight != 0) {
+        w = nWidth;
+        h = nHeight;
+        return TransferPixels(*this, pDC, pBuffer.get());
+    }
+    JpegGetLastError();
+    Trace("There was a JPG read error...\n");
+    return false;
+}
+
+bool CCollageImage::LoadGIF(CDrawingContext* pDC, const std::string& strPath) {
+    CGIFDecoder decoder;
+    const std::unique_ptr<unsigned char[]> pBuffer = decoder.GIFRead(strPath, w, h);
+    if (pBuffer && w != 0 && h != 0)
+        return TransferPixels(*this, pDC, pBuffer.get());
+    Trace(decoder.m_strError + "\n");
+    return false;
+}

@@ -1,0 +1,67 @@
+#include "ImageThread.h"
+
+#include "CollageImage.h"
+#include "CrawlSession.h"
+#include "SharedGlobals.h"
+#include "Trace.h"
+#include "WorkerThread.h"
+
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace {
+
+// Loads one picture and hands it over. The picture is complete before it enters the slot, and
+// the slot is filled before the loading URL is emptied, so the view never sees a load end
+// without its picture.
+void LoadOnePicture(CCrawlSession& crawler, CDrawingContext* pDC) {
+    auto pImage = std::make_unique<CCollageImage>();
+    std::string strImageURL;
+    std::string strPageURL;
+    crawler.GetImageURL(g_nImageIndex.load(std::memory_order_acquire), strImageURL, strPageURL);
+    g_strLoadingURL.Set(strImageURL);
+    if (pImage->LoadFromURL(pDC, &crawler, strImageURL, strPageURL)) {
+        // Only an empty slot is filled: a picture waiting there is never overwritten.
+        CCollageImage* pEmpty = nullptr;
+        if (g_pFinishedImage.compare_exchange_strong(pEmpty, pImage.get(), std::memory_order_acq_rel,
+                                                     std::memory_order_acquire))
+            pImage.release();
+    }
+    g_strLoadingURL.Set(std::string());
+}
+
+} // namespace
+
+unsigned ImageThreadProc(void* pParam) {
+    auto* pCrawler = static_cast<CCrawlSession*>(pParam);
+    if (pCrawler == nullptr) {
+        g_pImageThread.store(nullptr, std::memory_order_release);
+        return 1;
+    }
+    Trace("Image loading thread started... \n");
+    if (g_bRunning.load(std::memory_order_acquire)) {
+        // The view's reference context stands in for its window's: pictures are built against it.
+        if (CDrawingContext* pDC = g_pSharedDC.load(std::memory_order_acquire)) {
+            try {
+                LoadOnePicture(*pCrawler, pDC);
+            } catch (const std::exception&) {
+                // Out of memory, say: the load is dropped rather than the process.
+                g_strLoadingURL.Set(std::string());
+            }
+        }
+    }
+    Trace("Image loading thread terminating... \n");
+    g_pImageThread.store(nullptr, std::memory_order_release);
+    return 0;
+}
+
+CWorkerThread* StartImageThread(CCrawlSession* pCrawler) {
+    // Test and start as one step, so that two callers cannot both see no thread.
+    static std::mutex s_mutex;
+    std::lock_guard lock(s_mutex);
+    if (g_pImageThread.load(std::memory_order_acquire) != nullptr)
+        return nullptr;
+    return CWorkerThread::Begin(&ImageThreadProc, pCrawler, g_pImageThread);
+}

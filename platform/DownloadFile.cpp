@@ -1,0 +1,78 @@
+#include "DownloadFile.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+CDownloadFile::CDownloadFile(const std::string& strDirectory) : m_nOwnerPid(::getpid()) {
+    std::string strTemplate = strDirectory.empty() ? std::string(".") : strDirectory;
+    if (strTemplate.back() != '/')
+        strTemplate += '/';
+    strTemplate += "kelvane-image-XXXXXX";
+    std::vector<char> name(strTemplate.begin(), strTemplate.end());
+    name.push_back('\0');
+    // mkostemp creates with O_EXCL and mode 0600: an existing name, a link included, is never
+    // opened, and other users cannot read what we download.
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        return;
+    m_fd = fd;
+    m_strPath = name.data();
+    ::fchmod(m_fd, S_IRUSR | S_IWUSR);
+}
+
+CDownloadFile::~CDownloadFile() {
+    if (m_fd < 0)
+        return;
+    ::close(m_fd);
+    // A forked child inherits the object but not the file: only its maker removes it.
+    if (m_nOwnerPid == ::getpid())
+        ::unlink(m_strPath.c_str());
+}
+
+CDownloadFile* CDownloadFile::ForProcess() {
+    static std::mutex s_mutex;
+    static std::unique_ptr<CDownloadFile> s_pFile;
+    std::lock_guard lock(s_mutex);
+    if (s_pFile && s_pFile->m_nOwnerPid != ::getpid())
+        s_pFile.reset();
+    if (!s_pFile || !s_pFile->IsOpen())
+        s_pFile = std::make_unique<CDownloadFile>(TemporaryDirectory());
+    return s_pFile->IsOpen() ? s_pFile.get() : nullptr;
+}
+
+std::string CDownloadFile::TemporaryDirectory() {
+    const char* szDir = std::getenv("TMPDIR");
+    if (szDir != nullptr && *szDir != '\0')
+        return szDir;
+    return "/tmp";
+}
+
+bool CDownloadFile::Restart() {
+    m_nSize = 0;
+    if (m_fd < 0)
+        return false;
+    return ::ftruncate(m_fd, 0) == 0 && ::lseek(m_fd, 0, SEEK_SET) == 0;
+}
+
+bool CDownloadFile::Write(const void* pData, std::size_t nCount) {
+    if (m_fd < 0)
+        return false;
+    const char* p = static_cast<const char*>(pData);
+    while (nCount > 0) {
+        const ssize_t nWritten = ::write(m_fd, p, nCount);
+        if (nWritten < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += nWritten;
+        nCount -= static_cast<std::size_t>(nWritten);
+        m_nSize += static_cast<std::uint64_t>(nWritten);
+    }
+    return true;
+}

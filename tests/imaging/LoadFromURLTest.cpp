@@ -1,0 +1,379 @@
+#include "CollageImage.h"
+#include "CrawlSession.h"
+#include "DownloadFile.h"
+#include "DrawingContext.h"
+#include "JpegLayer.h"
+#include "SharedGlobals.h"
+#include "TestHttpServer.h"
+
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string ReadWholeFile(const std::string& strPath) {
+    std::ifstream in(strPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::uint64_t FileSize(const std::string& strPath) {
+    struct stat st {};
+    return ::stat(strPath.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+}
+
+// The smallest GIF: a 1 x 1 screen, two colours, one pixel of index 0 (0x12, 0x34, 0x56).
+const std::string kGif1x1("GIF89a\x01\x00\x01\x00\x80\x00\x00"
+                          "\x12\x34\x56\xff\xff\xff"
+                          "\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00"
+                          "\x02\x02\x44\x01\x00\x3b",
+                          35);
+
+int AppendToString(GifFileType* pGif, const GifByteType* pData, int nCount) {
+    static_cast<std::string*>(pGif->UserData)->append(reinterpret_cast<const char*>(pData), nCount);
+    return nCount;
+}
+
+// A w x h GIF written by giflib, pixel (x, y) of index (x + 3 * y) % 256 in a palette where
+// index i is (i, 255 - i, i * 7 % 256); expected holds the 0xffRRGGBB pixels.
+std::string EncodeGif(int nWidth, int nHeight, std::vector<std::uint32_t>& expected) {
+    GifColorType colours[256];
+    for (int i = 0; i < 256; ++i)
+        colours[i] = GifColorType{static_cast<GifByteType>(i), static_cast<GifByteType>(255 - i),
+                                  static_cast<GifByteType>(i * 7 % 256)};
+    std::string strOut;
+    int nError = 0;
+    GifFileType* pGif = EGifOpen(&strOut, &AppendToString, &nError);
+    ColorMapObject* pMap = GifMakeMapObject(256, colours);
+    EGifPutScreenDesc(pGif, nWidth, nHeight, 8, 0, pMap);
+    EGifPutImageDesc(pGif, 0, 0, nWidth, nHeight, false, nullptr);
+    std::vector<GifPixelType> row(static_cast<std::size_t>(nWidth));
+    expected.clear();
+    for (int y = 0; y < nHeight; ++y) {
+        for (int x = 0; x < nWidth; ++x) {
+            const int i = (x + 3 * y) % 256;
+            row[static_cast<std::size_t>(x)] = static_cast<GifPixelType>(i);
+            expected.push_back(0xff000000u | (std::uint32_t(i) << 16) | (std::uint32_t(255 - i) << 8) |
+                               std::uint32_t(i * 7 % 256));
+        }
+        EGifPutLine(pGif, row.data(), nWidth);
+    }
+    EGifCloseFile(pGif, &nError);
+    GifFreeMapObject(pMap);
+    return strOut;
+}
+
+// The pixels the JPEG layer decodes from the file, as 0xffRRGGBB.
+std::vector<std::uint32_t> DecodeJpegPixels(const std::string& strPath, std::uint32_t& nWidth,
+                                            std::uint32_t& nHeight) {
+    SJpegHandle* hJpeg = JpegOpenFile(strPath.c_str());
+    unsigned char* pRGB = JpegDecodeToRGB(hJpeg, nWidth, nHeight);
+    JpegClose(hJpeg);
+    std::vector<std::uint32_t> pixels;
+    for (std::size_t i = 0; pRGB && i < std::size_t{nWidth} * nHeight; ++i)
+        pixels.push_back(0xff000000u | (std::uint32_t{pRGB[i * 3]} << 16) |
+                         (std::uint32_t{pRGB[i * 3 + 1]} << 8) | pRGB[i * 3 + 2]);
+    JpegFreeBuffer(pRGB);
+    return pixels;
+}
+
+std::vector<std::uint32_t> BitmapPixels(const CCollageImage& image) {
+    if (!image.HasBitmap())
+        return {};
+    return std::vector<std::uint32_t>(image.Bits(),
+                                      image.Bits() + std::size_t{image.Width()} * image.Height());
+}
+
+class LoadFromURLTest : public ::testing::Test {
+protected:
+    LoadFromURLTest() {
+        ::setenv("no_proxy", "127.0.0.1", 1);
+        ::setenv("NO_PROXY", "127.0.0.1", 1);
+        g_bRunning.store(true);
+        m_strJpegPath = std::string(KELVANE_TEST_DATA) + "/jpeg/colour_64x48.jpg";
+        m_strJpeg = ReadWholeFile(m_strJpegPath);
+        m_jpegPixels = DecodeJpegPixels(m_strJpegPath, m_nJpegWidth, m_nJpegHeight);
+        m_strGif = EncodeGif(37, 23, m_gifPixels);
+    }
+    ~LoadFromURLTest() override {
+        g_bRunning.store(false);
+        CCollageImage::SetLoadSettings(CPictureLoadSettings{});
+    }
+
+    // The file every download of this process goes to.
+    static std::string DownloadPath() {
+        CDownloadFile* pFile = CDownloadFile::ForProcess();
+        return pFile ? pFile->GetPath() : std::string();
+    }
+
+    CTestHttpServer m_server;
+    CCrawlSession m_crawler;
+    CDrawingContext m_dc;
+    std::string m_strJpegPath;
+    std::string m_strJpeg;
+    std::vector<std::uint32_t> m_jpegPixels;
+    std::uint32_t m_nJpegWidth = 0;
+    std::uint32_t m_nJpegHeight = 0;
+    std::string m_strGif;
+    std::vector<std::uint32_t> m_gifPixels;
+};
+
+enum EBody { BODY_JPEG, BODY_GIF, BODY_NOT_FOUND_PAGE };
+
+struct SEndingRow {
+    const char* szName;
+    const char* szTarget;
+    EBody nBody;
+    bool bLoaded;
+};
+
+class LoadEnding : public LoadFromURLTest, public ::testing::WithParamInterface<SEndingRow> {};
+
+// Every body is downloaded whatever its status; only an URL that ends in the first ".JPG" or
+// ".GIF" it holds is decoded, and a body the decoder refuses fails the load.
+TEST_P(LoadEnding, DownloadedThenDecodedByTheEndingOfTheURL) {
+    const SEndingRow& row = GetParam();
+    const std::string strNotFound = "<HTML><BODY>Not here</BODY></HTML>\n";
+    std::string strBody;
+    if (row.nBody == BODY_NOT_FOUND_PAGE)
+        m_server.SetRoute(row.szTarget, CTestRoute::Status(404, strNotFound));
+    else
+        m_server.SetPage(row.szTarget, row.nBody == BODY_JPEG ? m_strJpeg : m_strGif);
+    strBody = row.nBody == BODY_NOT_FOUND_PAGE ? strNotFound : row.nBody == BODY_JPEG ? m_strJpeg : m_strGif;
+    const std::string strURL = m_server.GetURL(row.szTarget);
+    const std::string strPage = m_server.GetURL("/page.html");
+
+    CCollageImage image;
+    EXPECT_EQ(image.LoadFromURL(&m_dc, &m_crawler, strURL, strPage), row.bLoaded);
+
+    ASSERT_EQ(m_server.GetRequestCount(), 1u);
+    EXPECT_EQ(m_server.GetRequests()[0].Target(), row.szTarget);
+    EXPECT_EQ(ReadWholeFile(DownloadPath()), strBody);
+    if (row.bLoaded) {
+        EXPECT_EQ(image.imageURL, strURL);
+        EXPECT_EQ(image.pageURL, strPage);
+        const bool bJpeg = row.nBody == BODY_JPEG;
+        EXPECT_EQ(image.w, bJpeg ? m_nJpegWidth : 37u);
+        EXPECT_EQ(image.h, bJpeg ? m_nJpegHeight : 23u);
+        EXPECT_EQ(image.Width(), image.w);
+        EXPECT_EQ(image.Height(), image.h);
+        EXPECT_EQ(BitmapPixels(image), bJpeg ? m_jpegPixels : m_gifPixels);
+    } else {
+        EXPECT_EQ(image.imageURL, "");
+        EXPECT_EQ(image.pageURL, "");
+        EXPECT_FALSE(image.HasBitmap());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, LoadEnding,
+    ::testing::Values(SEndingRow{"jpg", "/pic.jpg", BODY_JPEG, true},
+                      SEndingRow{"JPG", "/PIC.JPG", BODY_JPEG, true},
+                      SEndingRow{"mixed_case_jpg", "/pic.JpG", BODY_JPEG, true},
+                      SEndingRow{"jpeg_downloaded_then_refused", "/pic.jpeg", BODY_JPEG, false},
+                      SEndingRow{"gif", "/pic.gif", BODY_GIF, true},
+                      SEndingRow{"GIF", "/PIC.GIF", BODY_GIF, true},
+                      SEndingRow{"gif_html", "/pic.gif.html", BODY_GIF, false},
+                      SEndingRow{"gif_query", "/pic.gif?size=2", BODY_GIF, false},
+                      SEndingRow{"first_jpg_not_at_end", "/p.jpg/q.jpg", BODY_JPEG, false},
+                      SEndingRow{"gif_in_path_jpg_at_end", "/a.gif/b.jpg", BODY_JPEG, true},
+                      SEndingRow{"jpg_in_path_gif_at_end", "/a.jpg/b.gif", BODY_GIF, true},
+                      SEndingRow{"no_ending", "/picture", BODY_JPEG, false},
+                      SEndingRow{"not_found_page_as_jpg", "/missing.jpg", BODY_NOT_FOUND_PAGE, false},
+                      SEndingRow{"not_found_page_as_gif", "/missing.gif", BODY_NOT_FOUND_PAGE, false}),
+    [](const auto& info) { return std::string(info.param.szName); });
+
+struct SSchemeRow {
+    const char* szName;
+    const char* szScheme; // followed by "127.0.0.1:PORT/pic.jpg"
+};
+
+class LoadScheme : public LoadFromURLTest, public ::testing::WithParamInterface<SSchemeRow> {};
+
+// Only http is fetched: no connection is ever made for another scheme.
+TEST_P(LoadScheme, RefusedWithNothingOpened) {
+    m_server.SetPage("/pic.jpg", m_strJpeg);
+    const std::string strURL = std::string(GetParam().szScheme) + m_server.GetServer() + "/pic.jpg";
+    CCollageImage image;
+    EXPECT_FALSE(image.LoadFromURL(&m_dc, &m_crawler, strURL, strURL));
+    EXPECT_EQ(m_server.GetConnectionCount(), 0);
+    EXPECT_EQ(image.imageURL, "");
+    EXPECT_FALSE(image.HasBitmap());
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, LoadScheme,
+                         ::testing::Values(SSchemeRow{"ftp", "ftp://"}, SSchemeRow{"file", "file://"},
+                                           SSchemeRow{"https", "https://"}, SSchemeRow{"no_scheme", "//"},
+                                           SSchemeRow{"no_host", "http:///"}),
+                         [](const auto& info) { return std::string(info.param.szName); });
+
+TEST_F(LoadFromURLTest, OneByOneGifGivesOnePixelOfItsIndexColour) {
+    m_server.SetPage("/dot.gif", kGif1x1);
+    CCollageImage image;
+    ASSERT_TRUE(image.LoadFromURL(&m_dc, &m_crawler, m_server.GetURL("/dot.gif"), "http://page/"));
+    EXPECT_EQ(image.w, 1u);
+    EXPECT_EQ(image.h, 1u);
+    EXPECT_EQ(BitmapPixels(image), std::vector<std::uint32_t>{0xff123456u});
+}
+
+// Without a reference context no bitmap is made, though the decode ran and set the size.
+TEST_F(LoadFromURLTest, NullContextFailsAfterTheDecode) {
+    m_server.SetPage("/pic.jpg", m_strJpeg);
+    CCollageImage image;
+    EXPECT_FALSE(image.LoadFromURL(nullptr, &m_crawler, m_server.GetURL("/pic.jpg"), "http://page/"));
+    EXPECT_EQ(m_server.GetRequestCount(), 1u);
+    EXPECT_EQ(image.w, m_nJpegWidth);
+    EXPECT_FALSE(image.HasBitmap());
+    EXPECT_EQ(image.imageURL, "");
+}
+
+TEST_F(LoadFromURLTest, ServerThatCannotBeReachedFails) {
+    const std::string strURL = m_server.GetURL("/pic.jpg");
+    m_server.Stop();
+    CCollageImage image;
+    EXPECT_FALSE(image.LoadFromURL(&m_dc, &m_crawler, strURL, strURL));
+    EXPECT_FALSE(image.HasBitmap());
+}
+
+// Switched off while the body is on its way: the read in progress ends the loop, the part
+// written stays in the file, and nothing is decoded.
+TEST_F(LoadFromURLTest, SwitchedOffHalfWayKeepsThePartAndFails) {
+    constexpr std::size_t kSent = 3000;
+    std::string strBody = m_strJpeg;
+    while (strBody.size() < 20000)
+        strBody += m_strJpeg;
+    m_server.SetRoute("/pic.jpg", CTestRoute::Fault(CTestRoute::FAULT_STALL, strBody, kSent));
+    const std::string strPath = DownloadPath();
+
+    CCollageImage image;
+    bool bResult = true;
+    std::thread loader(
+        [&] { bResult = image.LoadFromURL(&m_dc, &m_crawler, m_server.GetURL("/pic.jpg"), ""); });
+    const auto tGiveUp = std::chrono::steady_clock::now() + 20s;
+    while (FileSize(strPath) < kSent && std::chrono::steady_clock::now() < tGiveUp)
+        std::this_thread::sleep_for(5ms);
+    g_bRunning.store(false);
+    loader.join();
+
+    EXPECT_FALSE(bResult);
+    EXPECT_EQ(ReadWholeFile(strPath), strBody.substr(0, kSent));
+    EXPECT_FALSE(image.HasBitmap());
+    EXPECT_EQ(image.w, 0u);
+    EXPECT_EQ(image.imageURL, "");
+}
+
+TEST_F(LoadFromURLTest, SwitchedOffBeforeTheStartFetchesNothing) {
+    m_server.SetPage("/pic.jpg", m_strJpeg);
+    g_bRunning.store(false);
+    CCollageImage image;
+    EXPECT_FALSE(image.LoadFromURL(&m_dc, &m_crawler, m_server.GetURL("/pic.jpg"), ""));
+    EXPECT_EQ(m_server.GetRequestCount(), 0u);
+}
+
+// A connection closed mid-body is dropped like a failed open; the part is never decoded.
+TEST_F(LoadFromURLTest, BodyCutShortByTheServerFails) {
+    m_server.SetRoute("/pic.jpg", CTestRoute::Fault(CTestRoute::FAULT_CUT, m_strJpeg, m_strJpeg.size() / 2));
+    CCollageImage image;
+    EXPECT_FALSE(image.LoadFromURL(&m_dc, &m_crawler, m_server.GetURL("/pic.jpg"), ""));
+    EXPECT_FALSE(image.HasBitmap());
+    EXPECT_EQ(image.imageURL, "");
+}
+
+struct SBoundRow {
+    const char* szName;
+    long nBoundOffset; // bound = size of the picture + this
+    bool bLoaded;
+};
+
+class LoadBound : public LoadFromURLTest, public ::testing::WithParamInterface<SBoundRow> {};
+
+// A body may reach the bound but not pass it; one that passes it is dropped undecoded.
+TEST_P(LoadBound, BodyPastTheBoundIsDropped) {
+    CPictureLoadSettings settings;
+    settings.nMaxDownloadBytes =
+        static_cast<std::uint64_t>(static_cast<long>(m_strJpeg.size()) + GetParam().nBoundOffset);
+    CCollageImage::SetLoadSettings(settings);
+    m_server.SetPage("/pic.jpg", m_strJpeg);
+    CCollageImage image;
+    EXPECT_EQ(image.LoadFromURL(&m_dc, &m_crawler, m_server.GetURL("/pic.jpg"), ""), GetParam().bLoaded);
+    EXPECT_LE(FileSize(DownloadPath()), settings.nMaxDownloadBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, LoadBound,
+                         ::testing::Values(SBoundRow{"at_bound", 0, true}, SBoundRow{"one_past", -1, false},
+                                           SBoundRow{"far_past", -1000, false}),
+                         [](const auto& info) { return std::string(info.param.szName); });
+
+// A server that streams without end stops at the bound instead of filling the disk.
+TEST_F(LoadFromURLTest, EndlessBodyStopsAtTheBound) {
+    CPictureLoadSettings settings;
+    settings.nMaxDownloadBytes = 1u << 20;
+    CCollageImage::SetLoadSettings(settings);
+    m_server.SetRoute("/endless.gif", CTestRoute::Fault(CTestRoute::FAULT_ENDLESS_LINE));
+    CCollageImage image;
+    EXPECT_FALSE(image.LoadFromURL(&m_dc, &m_crawler, m_server.GetURL("/endless.gif"), ""));
+    const std::uint64_t nSize = FileSize(DownloadPath());
+    EXPECT_LE(nSize, settings.nMaxDownloadBytes);
+    EXPECT_GT(nSize, settings.nMaxDownloadBytes - 512);
+}
+
+TEST(LoadSettingsTest, DefaultBoundIs64MiB) {
+    EXPECT_EQ(CPictureLoadSettings{}.nMaxDownloadBytes, 64u * 1024 * 1024);
+}
+
+// Each download starts from an empty file: a short picture after a long body leaves no tail.
+TEST_F(LoadFromURLTest, LaterDownloadReplacesTheWholeFile) {
+    m_server.SetPage("/big.gif", m_strGif + std::string(5000, 'z'));
+    m_server.SetPage("/dot.gif", kGif1x1);
+    CCollageImage first;
+    first.LoadFromURL(&m_dc, &m_crawler, m_server.GetURL("/big.gif"), "");
+    CCollageImage second;
+    EXPECT_TRUE(second.LoadFromURL(&m_dc, &m_crawler, m_server.GetURL("/dot.gif"), ""));
+    EXPECT_EQ(ReadWholeFile(DownloadPath()), kGif1x1);
+}
+
+struct SFileRow {
+    const char* szName;
+    const char* szFile; // under the JPEG test data
+    bool bLoaded;
+};
+
+class LoadJpegFile : public LoadFromURLTest, public ::testing::WithParamInterface<SFileRow> {};
+
+// A file the JPEG layer refuses gives no picture; a partial decode still counts as one.
+TEST_P(LoadJpegFile, DecodedOrRefused) {
+    CCollageImage image;
+    EXPECT_EQ(image.LoadJPEG(&m_dc, std::string(KELVANE_TEST_DATA) + "/jpeg/" + GetParam().szFile),
+              GetParam().bLoaded);
+    EXPECT_EQ(image.HasBitmap(), GetParam().bLoaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LoadJpegFile,
+                         ::testing::Values(SFileRow{"colour", "colour_37x23_odd.jpg", true},
+                                           SFileRow{"gray", "gray_3x2.jpg", true},
+                                           SFileRow{"truncated", "truncated_half.jpg", true},
+                                           SFileRow{"empty", "empty.jpg", false},
+                                           SFileRow{"not_a_jpeg", "not_a_jpeg.jpg", false},
+                                           SFileRow{"missing", "no_such_file.jpg", false}),
+                         [](const auto& info) { return std::string(info.param.szName); });
+
+TEST_F(LoadFromURLTest, GifFileThatIsNotAGifIsRefused) {
+    CCollageImage image;
+    EXPECT_FALSE(image.LoadGIF(&m_dc, m_strJpegPath));
+    EXPECT_FALSE(image.HasBitmap());
+    EXPECT_EQ(image.w, 0u);
+    EXPECT_EQ(image.h, 0u);
+}
+
+} // namespace
