@@ -8,6 +8,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -162,6 +163,9 @@ void CTestHttpServer::AcceptLoop() {
         const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
+        // Answers go out as soon as they are written, not after the client's delayed ACK.
+        const int nOne = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nOne, sizeof nOne);
         ReapFinished();
         auto pConnection = std::make_unique<CConnection>();
         CConnection* pRaw = pConnection.get();
@@ -249,6 +253,10 @@ bool CTestHttpServer::Answer(int fd, const CTestRoute& route) {
     for (const std::string& strHeader : route.headers)
         strHead += strHeader + "\r\n";
     strHead += "\r\n";
+    if (route.nFault == CTestRoute::FAULT_NONE && !route.bChunked) {
+        strHead += route.strBody;
+        return SendAll(fd, strHead.data(), strHead.size());
+    }
     if (!SendAll(fd, strHead.data(), strHead.size()))
         return false;
     if (bEndless)
