@@ -5,7 +5,6 @@
 #include "OpenURL.h"
 #include "ui_AboutDlg.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QIcon>
 #include <QMouseEvent>
@@ -29,9 +28,8 @@ CAboutDlg::CAboutDlg(QWidget* pParent) : CKelvaneDialog(pParent), m_ui(std::make
             setFixedWidth(pContact->geometry().right() + 1 + units.ToPixelsX(7));
     }
 
-    QIcon icon(QStringLiteral(":/icons/kelvane.png"));
-    if (icon.isNull())
-        icon = QApplication::windowIcon();
+    // Without the program's icon in the build the place stays empty.
+    const QIcon icon(QStringLiteral(":/icons/kelvane.png"));
     if (!icon.isNull()) {
         // An icon shows at its own size, 32 pixels, as a static icon control does.
         m_ui->labelIcon->resize(32, 32);

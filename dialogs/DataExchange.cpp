@@ -149,9 +149,9 @@ bool CDataExchange::CheckField(QCheckBox* pCheck, int& nValue) {
         const Qt::CheckState state = nValue == 1   ? Qt::Checked
                                      : nValue == 2 ? Qt::PartiallyChecked
                                                    : Qt::Unchecked;
+        // Only the caller can ask for indeterminate; the box then stays three-state.
+        pCheck->setTristate(state == Qt::PartiallyChecked);
         pCheck->setCheckState(state);
-        // Indeterminate is only ever shown; a click never leads back to it.
-        pCheck->setTristate(false);
         return true;
     }
     nValue = pCheck->checkState() == Qt::Unchecked ? 0 : 1;
