@@ -96,6 +96,7 @@ private:
     std::uint32_t m_nPause = kDefaultPause;
     bool m_bRestartSearch = true;
 
+    std::string m_strStatus;
     QBasicTimer m_timer;
     bool m_bDestroyed = false;
 };

@@ -1,0 +1,259 @@
+#include "KelvaneView.h"
+
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTimerEvent>
+#include <QUrl>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "CollagePainter.h"
+#include "CrawlThread.h"
+#include "CurrentImagesDlg.h"
+#include "DrawingContext.h"
+#include "GoToUrlDlg.h"
+#include "ImageThread.h"
+#include "QtText.h"
+#include "ServerListingDlg.h"
+#include "SetNumberImagesDlg.h"
+#include "SetPauseDlg.h"
+#include "SharedGlobals.h"
+#include "ShutdownNoticeDlg.h"
+#include "Trace.h"
+
+namespace {
+
+bool AnyWorkerAlive() {
+    return g_pCrawlThread.load(std::memory_order_acquire) != nullptr ||
+           g_pImageThread.load(std::memory_order_acquire) != nullptr;
+}
+
+} // namespace
+
+CKelvaneView::CKelvaneView(const std::string& strStartPage, const std::string& strSeedImageURL,
+                           QWidget* pParent)
+    : QWidget(pParent) {
+    m_crawler.AddUnvisitedURL(strStartPage);
+    m_crawler.AddImageURL(strSeedImageURL, strSeedImageURL);
+    g_pView.store(this, std::memory_order_release);
+    // Every paint covers the whole client area, so the background is never erased on its own.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    OnCreate();
+}
+
+CKelvaneView::~CKelvaneView() {
+    OnDestroy();
+    delete g_pSharedDC.exchange(nullptr, std::memory_order_acq_rel);
+    // A picture finished but never placed.
+    delete g_pFinishedImage.exchange(nullptr, std::memory_order_acq_rel);
+    m_images.clear();
+    CKelvaneView* pThis = this;
+    g_pView.compare_exchange_strong(pThis, nullptr, std::memory_order_acq_rel);
+}
+
+void CKelvaneView::OnCreate() {
+    OnCollageActive();
+}
+
+void CKelvaneView::OnCollageActive() {
+    m_bActive = !m_bActive;
+    g_bRunning.store(m_bActive, std::memory_order_release);
+    m_timer.stop();
+    if (m_bActive) {
+        m_timer.start(static_cast<int>(m_nPause), this);
+        // Refused while the crawl thread of an earlier activation is still finishing; that
+        // thread then sees the collage running again and carries on.
+        StartCrawlThread(&m_crawler);
+    }
+}
+
+void CKelvaneView::OnDestroy() {
+    if (m_bDestroyed) {
+        return;
+    }
+    m_bDestroyed = true;
+    m_bActive = false;
+    g_bRunning.store(false, std::memory_order_release);
+    m_timer.stop();
+    {
+        CShutdownNoticeDlg notice(this);
+        notice.ShowAndPaint();
+        // Workers stop at their next check of the running flag; no message is dispatched meanwhile.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kShutdownWaitSeconds);
+        while (AnyWorkerAlive() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    if (AnyWorkerAlive()) {
+        // A worker that outlived the bound still holds the crawler and this view: end the process
+        // here, before either is destroyed under it.
+        Trace("Abandoning a worker thread at shutdown...\n");
+        std::fflush(nullptr);
+        std::_Exit(EXIT_SUCCESS);
+    }
+}
+
+void CKelvaneView::OnTimer(int nIDEvent) {
+    if (nIDEvent != kCollageTimerID) {
+        return;
+    }
+    AdvanceCollage();
+    std::string strLoading = g_strLoadingURL.Get();
+    m_strStatus = strLoading.empty() ? "Crawling: " + m_crawler.GetCurrentURL() : "Loading: " + strLoading;
+    emit StatusTextChanged(ToQString(m_strStatus));
+    repaint();
+}
+
+void CKelvaneView::AdvanceCollage() {
+    CCollageLayout::AdvanceCollage(m_images, m_nImages, ClientRect(), m_crawler,
+                                   [](CCrawlSession* pCrawler) { StartImageThread(pCrawler); });
+}
+
+CRect CKelvaneView::ClientRect() const {
+    return CRect{0, 0, width(), height()};
+}
+
+CCollageImage* CKelvaneView::ImageAt(std::int32_t x, std::int32_t y) const {
+    return CCollageLayout::ImageAt(m_images, x, y);
+}
+
+std::string CKelvaneView::GetStatusText() const {
+    return m_strStatus;
+}
+
+void CKelvaneView::paintEvent(QPaintEvent* /*pEvent*/) {
+    QPainter painter(this);
+    OnDraw(painter);
+}
+
+void CKelvaneView::OnDraw(QPainter& painter) {
+    // Its presence tells the loader that the view has painted once.
+    if (g_pSharedDC.load(std::memory_order_acquire) == nullptr) {
+        g_pSharedDC.store(new CDrawingContext, std::memory_order_release);
+    }
+    m_rectClient = ClientRect();
+    // The widget's backing store is the off-screen frame: the whole collage is composed there and
+    // reaches the screen in one transfer after the paint, never half drawn.
+    CCollagePainter::Compose(painter, m_rectClient, m_crBackground, m_images);
+}
+
+void CKelvaneView::timerEvent(QTimerEvent* pEvent) {
+    if (pEvent->timerId() == m_timer.timerId()) {
+        OnTimer(kCollageTimerID);
+        return;
+    }
+    QWidget::timerEvent(pEvent);
+}
+
+void CKelvaneView::keyPressEvent(QKeyEvent* pEvent) {
+    if (pEvent->key() == Qt::Key_Escape && pEvent->modifiers() == Qt::NoModifier) {
+        OnCollageActive();
+        return;
+    }
+    QWidget::keyPressEvent(pEvent);
+}
+
+void CKelvaneView::mouseDoubleClickEvent(QMouseEvent* pEvent) {
+    if (pEvent->button() == Qt::LeftButton) {
+        const QPoint point = pEvent->position().toPoint();
+        OnLButtonDblClk(point.x(), point.y());
+    }
+    QWidget::mouseDoubleClickEvent(pEvent);
+}
+
+void CKelvaneView::OnLButtonDblClk(std::int32_t x, std::int32_t y) {
+    const CCollageImage* pImage = ImageAt(x, y);
+    if (pImage == nullptr) {
+        return;
+    }
+    const std::string strPageURL = pImage->pageURL;
+    if (strPageURL.empty()) {
+        return;
+    }
+    // Only web pages go to the browser; the desktop would run anything else it is handed.
+    const QUrl url(ToQString(strPageURL), QUrl::TolerantMode);
+    const QString strScheme = url.scheme().toLower();
+    if (url.isValid() && (strScheme == "http" || strScheme == "https")) {
+        QDesktopServices::openUrl(url);
+    }
+}
+
+void CKelvaneView::OnSetPause() {
+    CSetPauseDlg dlg(window());
+    dlg.m_nPause = m_nPause;
+    if (dlg.exec() != QDialog::Accepted) {
+        return;
+    }
+    m_nPause = dlg.m_nPause;
+    const bool bWasRunning = m_timer.isActive();
+    m_timer.stop();
+    // An inactive collage takes the new pause at its next activation.
+    if (bWasRunning) {
+        m_timer.start(static_cast<int>(m_nPause), this);
+    }
+}
+
+void CKelvaneView::OnSetNumberImages() {
+    CSetNumberImagesDlg dlg(window());
+    dlg.m_nImages = m_nImages;
+    if (dlg.exec() == QDialog::Accepted) {
+        // Takes effect when the next picture is placed.
+        m_nImages = dlg.m_nImages;
+    }
+}
+
+void CKelvaneView::OnSetBackground() {
+    QColorDialog dlg(m_crBackground, window());
+    // Qt's own dialog, which always shows its custom colours.
+    dlg.setOption(QColorDialog::DontUseNativeDialog);
+    if (dlg.exec() != QDialog::Accepted) {
+        return;
+    }
+    m_crBackground = dlg.selectedColor();
+    repaint();
+}
+
+void CKelvaneView::OnGoToURL() {
+    CGoToUrlDlg dlg(window());
+    dlg.m_strURL = m_strGoToURL;
+    dlg.m_bRestart = m_bRestartSearch ? 1 : 0;
+    if (dlg.exec() != QDialog::Accepted) {
+        return;
+    }
+    m_strGoToURL = dlg.m_strURL;
+    m_bRestartSearch = dlg.m_bRestart != 0;
+    if (m_bRestartSearch) {
+        m_crawler.ClearServers();
+    }
+    m_crawler.AddUnvisitedURL(m_strGoToURL);
+    m_crawler.SetNextURL(m_strGoToURL);
+}
+
+void CKelvaneView::OnCurrentImages() {
+    CCurrentImagesDlg dlg(window());
+    dlg.m_pCrawler = &m_crawler;
+    // Read afresh whenever the dialog asks, since the collage goes on changing behind it.
+    dlg.m_fnImageURLs = [this] {
+        std::vector<std::string> urls;
+        urls.reserve(m_images.size());
+        for (const auto& pImage : m_images) {
+            urls.push_back(pImage->imageURL);
+        }
+        return urls;
+    };
+    dlg.exec();
+}
+
+void CKelvaneView::OnServerListing() {
+    CServerListingDlg dlg(window());
+    dlg.m_pCrawler = &m_crawler;
+    dlg.exec();
+}

@@ -1,0 +1,441 @@
+#include <QtTest>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QLineEdit>
+#include <QSignalSpy>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "KelvaneView.h"
+#include "ServerEntry.h"
+#include "SharedGlobals.h"
+
+namespace {
+
+// Runs fn on the next modal dialog once it is up, from inside its own event loop.
+void WhenModal(std::function<void(QWidget*)> fn) {
+    auto* pPoll = new QTimer;
+    pPoll->setInterval(10);
+    QObject::connect(pPoll, &QTimer::timeout, [pPoll, fn = std::move(fn)] {
+        if (QWidget* pModal = QApplication::activeModalWidget()) {
+            pPoll->stop();
+            pPoll->deleteLater();
+            fn(pModal);
+        }
+    });
+    pPoll->start();
+}
+
+// Types into the dialog's one line edit and presses OK.
+void AcceptWithText(const QString& strText) {
+    WhenModal([strText](QWidget* pModal) {
+        auto* pEdit = pModal->findChild<QLineEdit*>();
+        QVERIFY(pEdit != nullptr);
+        pEdit->setText(strText);
+        static_cast<QDialog*>(pModal)->accept();
+    });
+}
+
+std::unique_ptr<CCollageImage> MakePicture(int nWidth, int nHeight, QRgb color, std::string strPageURL = {}) {
+    auto pImage = std::make_unique<CCollageImage>();
+    pImage->w = static_cast<std::uint32_t>(nWidth);
+    pImage->h = static_cast<std::uint32_t>(nHeight);
+    pImage->Create(pImage->w, pImage->h);
+    std::fill_n(pImage->Bits(), std::size_t(nWidth) * nHeight, color);
+    pImage->imageURL = "http://127.0.0.1/picture.gif";
+    pImage->pageURL = std::move(strPageURL);
+    return pImage;
+}
+
+// Hands a finished picture to the view as the loader does, and lets one tick place it.
+void Deliver(CKelvaneView& view, std::unique_ptr<CCollageImage> pImage) {
+    g_pFinishedImage.store(pImage.release());
+    view.OnTimer(CKelvaneView::kCollageTimerID);
+}
+
+bool WaitForWorkers() {
+    QDeadlineTimer deadline(10000);
+    while (g_pCrawlThread.load() != nullptr || g_pImageThread.load() != nullptr) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// Records the URLs the desktop would have opened.
+class CUrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void Open(const QUrl& url) { urls.append(url); }
+};
+
+constexpr QRgb kRed = 0xffff0000;
+constexpr QRgb kBlue = 0xff0000ff;
+constexpr QRgb kWhite = 0xffffffff;
+
+} // namespace
+
+class KelvaneViewWidgetTest : public QObject {
+    Q_OBJECT
+
+private:
+    // No start page and no seed picture: nothing to crawl or load, so only the test moves the collage.
+    std::unique_ptr<CKelvaneView> MakeView(const std::string& strStart = {},
+                                           const std::string& strSeed = {}) {
+        auto pView = std::make_unique<CKelvaneView>(strStart, strSeed);
+        pView->resize(200, 200);
+        return pView;
+    }
+
+    static QImage Grab(CKelvaneView& view) {
+        return view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+private slots:
+    void cleanup() {
+        g_strLoadingURL.Set({});
+        QVERIFY(WaitForWorkers());
+    }
+
+    void newViewHasItsDefaultsAndIsActive() {
+        auto pView = MakeView("ftp://127.0.0.1/start.html", "http://127.0.0.1/seed.gif");
+        QCOMPARE(pView->GetNumberImages(), 12);
+        QCOMPARE(pView->GetPause(), 1000U);
+        QCOMPARE(pView->GetBackgroundColor(), QColor(255, 255, 255));
+        QCOMPARE(pView->GetGoToURL(), std::string("http://"));
+        QVERIFY(pView->GetRestartSearch());
+        QVERIFY(pView->IsCollageActive());
+        QVERIFY(pView->IsTimerRunning());
+        QVERIFY(g_bRunning.load());
+        QCOMPARE(g_pView.load(), pView.get());
+        QCOMPARE(pView->GetCrawler().GetImageCount(), 1);
+        // The crawl thread may already have taken the start page.
+        const auto servers = pView->GetCrawler().CopyServers();
+        QCOMPARE(servers.size(), std::size_t{1});
+        QCOMPARE(servers[0].m_Unvisited.size() + servers[0].m_Visited.size(), std::size_t{1});
+        QCOMPARE(servers[0].m_ImageURLs.size(), std::size_t{1});
+        QCOMPARE(servers[0].m_ImageURLs[0], std::string("http://127.0.0.1/seed.gif"));
+        QCOMPARE(servers[0].m_ImagePages[0], std::string("http://127.0.0.1/seed.gif"));
+    }
+
+    void statusTextTellsCrawlingOrLoading() {
+        auto pView = MakeView("ftp://127.0.0.1/start.html");
+        QVERIFY(WaitForWorkers());
+        QSignalSpy spy(pView.get(), &CKelvaneView::StatusTextChanged);
+        pView->OnTimer(CKelvaneView::kCollageTimerID);
+        QCOMPARE(pView->GetStatusText(), std::string("Crawling: ftp://127.0.0.1/start.html"));
+        g_strLoadingURL.Set("http://127.0.0.1/a.gif");
+        pView->OnTimer(CKelvaneView::kCollageTimerID);
+        QCOMPARE(pView->GetStatusText(), std::string("Loading: http://127.0.0.1/a.gif"));
+        g_strLoadingURL.Set({});
+        pView->OnTimer(CKelvaneView::kCollageTimerID);
+        QCOMPARE(spy.count(), 3);
+        QCOMPARE(spy.at(0).at(0).toString(), QString("Crawling: ftp://127.0.0.1/start.html"));
+        QCOMPARE(spy.at(1).at(0).toString(), QString("Loading: http://127.0.0.1/a.gif"));
+        QCOMPARE(spy.at(2).at(0).toString(), QString("Crawling: ftp://127.0.0.1/start.html"));
+        // Other timers leave the status alone.
+        pView->OnTimer(12);
+        QCOMPARE(spy.count(), 3);
+    }
+
+    void statusTextBeforeAnyCrawlIsEmptyURL() {
+        auto pView = MakeView();
+        pView->OnTimer(CKelvaneView::kCollageTimerID);
+        QCOMPARE(pView->GetStatusText(), std::string("Crawling: "));
+    }
+
+    void escapeTogglesTimerAndStartsCrawlThread() {
+        auto pView = MakeView();
+        pView->show();
+        QVERIFY(WaitForWorkers());
+        QTest::keyClick(pView.get(), Qt::Key_Escape);
+        QVERIFY(!pView->IsCollageActive());
+        QVERIFY(!pView->IsTimerRunning());
+        QVERIFY(!g_bRunning.load());
+        // Something to crawl for the next activation: its crawl thread takes it at once.
+        QVERIFY(pView->GetCrawler().AddUnvisitedURL("ftp://127.0.0.1/next.html"));
+        QTest::keyClick(pView.get(), Qt::Key_Escape);
+        QVERIFY(pView->IsCollageActive());
+        QVERIFY(pView->IsTimerRunning());
+        QVERIFY(g_bRunning.load());
+        QTRY_COMPARE(pView->GetCrawler().GetCurrentURL(), std::string("ftp://127.0.0.1/next.html"));
+        pView->OnCollageActive();
+        QVERIFY(!pView->IsCollageActive());
+        QVERIFY(!pView->IsTimerRunning());
+    }
+
+    void paintShowsBackgroundThenLaterPictureOnTop() {
+        auto pView = MakeView();
+        pView->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pView.get()));
+        QImage frame = Grab(*pView);
+        QCOMPARE(frame.size(), QSize(200, 200));
+        for (int y = 0; y < frame.height(); ++y) {
+            for (int x = 0; x < frame.width(); ++x) {
+                QCOMPARE(frame.pixel(x, y), kWhite);
+            }
+        }
+        // The first picture covers the view; the second, laid wholly outside against it, falls back
+        // onto the centre or a corner, over the first.
+        Deliver(*pView, MakePicture(200, 200, kRed));
+        Deliver(*pView, MakePicture(40, 30, kBlue));
+        QCOMPARE(pView->GetImages().size(), std::size_t{2});
+        const CRect top = pView->GetImages()[1]->GetRect();
+        frame = Grab(*pView);
+        for (int y = 0; y < frame.height(); ++y) {
+            for (int x = 0; x < frame.width(); ++x) {
+                const bool bInTop = PtInRect(top, CPoint{x, y});
+                QCOMPARE(frame.pixel(x, y), bInTop ? kBlue : kRed);
+            }
+        }
+    }
+
+    void backgroundColourChangeRepaintsAtOnce() {
+        auto pView = MakeView();
+        pView->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pView.get()));
+        Deliver(*pView, MakePicture(20, 20, kRed));
+        // The colour each paint of the view saw.
+        QList<QColor> painted;
+        struct CPaintWatch : QObject {
+            CKelvaneView* pView;
+            QList<QColor>* pPainted;
+            bool eventFilter(QObject* pObject, QEvent* pEvent) override {
+                if (pObject == pView && pEvent->type() == QEvent::Paint) {
+                    pPainted->append(pView->GetBackgroundColor());
+                }
+                return false;
+            }
+        } watch;
+        watch.pView = pView.get();
+        watch.pPainted = &painted;
+        pView->installEventFilter(&watch);
+        WhenModal([](QWidget* pModal) {
+            auto* pDialog = qobject_cast<QColorDialog*>(pModal);
+            QVERIFY(pDialog != nullptr);
+            QCOMPARE(pDialog->currentColor(), QColor(255, 255, 255));
+            pDialog->setCurrentColor(QColor(0, 128, 0));
+            pDialog->accept();
+        });
+        pView->OnSetBackground();
+        QCOMPARE(pView->GetBackgroundColor(), QColor(0, 128, 0));
+        QVERIFY(!painted.isEmpty());
+        QCOMPARE(painted.last(), QColor(0, 128, 0));
+        pView->removeEventFilter(&watch);
+        const QImage frame = Grab(*pView);
+        QCOMPARE(frame.pixel(0, 0), QColor(0, 128, 0).rgb());
+        QCOMPARE(frame.pixel(100, 100), kRed);
+    }
+
+    void doubleClickOpensPageOfTopmostPicture() {
+        CUrlRecorder recorder;
+        QDesktopServices::setUrlHandler("http", &recorder, "Open");
+        QDesktopServices::setUrlHandler("file", &recorder, "Open");
+        auto pView = MakeView();
+        pView->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pView.get()));
+        Deliver(*pView, MakePicture(200, 200, kRed, "http://127.0.0.1/under.html"));
+        Deliver(*pView, MakePicture(40, 30, kBlue, "http://127.0.0.1/top.html"));
+        const CCollageImage& top = *pView->GetImages()[1];
+        QTest::mouseDClick(pView.get(), Qt::LeftButton, {}, QPoint(top.x + 1, top.y + 1));
+        // (QTest takes a null point for the widget's centre.)
+        const QPoint outsideTop(top.x == 0 ? 199 : 1, top.y == 0 ? 199 : 1);
+        QTest::mouseDClick(pView.get(), Qt::LeftButton, {}, outsideTop);
+        QCOMPARE(recorder.urls,
+                 (QList<QUrl>{QUrl("http://127.0.0.1/top.html"), QUrl("http://127.0.0.1/under.html")}));
+        QDesktopServices::unsetUrlHandler("http");
+        QDesktopServices::unsetUrlHandler("file");
+    }
+
+    void doubleClickOpensNothingOnBackgroundEmptyOrNonWebPage() {
+        CUrlRecorder recorder;
+        QDesktopServices::setUrlHandler("http", &recorder, "Open");
+        QDesktopServices::setUrlHandler("file", &recorder, "Open");
+        auto pView = MakeView();
+        pView->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pView.get()));
+        Deliver(*pView, MakePicture(20, 20, kRed)); // centred at (90, 90), no page URL
+        QTest::mouseDClick(pView.get(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseDClick(pView.get(), Qt::LeftButton, {}, QPoint(95, 95));
+        Deliver(*pView, MakePicture(200, 200, kRed, "file:///etc/passwd"));
+        QTest::mouseDClick(pView.get(), Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(recorder.urls.isEmpty());
+        QDesktopServices::unsetUrlHandler("http");
+        QDesktopServices::unsetUrlHandler("file");
+    }
+
+    void pictureFinishedWhileInactiveIsPlacedAtNextActivation() {
+        auto pView = MakeView();
+        pView->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pView.get()));
+        pView->OnCollageActive();
+        QVERIFY(!pView->IsTimerRunning());
+        g_pFinishedImage.store(MakePicture(10, 10, kBlue).release());
+        QCoreApplication::processEvents();
+        QVERIFY(pView->GetImages().empty());
+        pView->OnCollageActive();
+        // The first tick of the timer, one pause later, places it.
+        QTRY_COMPARE_WITH_TIMEOUT(pView->GetImages().size(), std::size_t{1}, 10000);
+        QCOMPARE(g_pFinishedImage.load(), nullptr);
+        QCOMPARE(pView->GetImages()[0]->x, 95);
+    }
+
+    void numberLoweredBelowPicturesClearsAtNextPicture() {
+        auto pView = MakeView();
+        pView->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pView.get()));
+        for (int i = 0; i < 3; ++i) {
+            Deliver(*pView, MakePicture(20, 20, kRed));
+        }
+        AcceptWithText("2");
+        pView->OnSetNumberImages();
+        QCOMPARE(pView->GetNumberImages(), 2);
+        QCOMPARE(pView->GetImages().size(), std::size_t{3});
+        Deliver(*pView, MakePicture(40, 40, kBlue));
+        QCOMPARE(pView->GetImages().size(), std::size_t{1});
+        QCOMPARE(pView->GetImages()[0]->x, 80);
+        QCOMPARE(pView->GetImages()[0]->y, 80);
+    }
+
+    void pauseWhileInactiveStartsNoTimer() {
+        auto pView = MakeView();
+        pView->OnCollageActive();
+        AcceptWithText("10");
+        pView->OnSetPause();
+        QCOMPARE(pView->GetPause(), 10U);
+        QVERIFY(!pView->IsTimerRunning());
+        // The new pause applies at the next activation.
+        QSignalSpy spy(pView.get(), &CKelvaneView::StatusTextChanged);
+        pView->OnCollageActive();
+        QTRY_VERIFY_WITH_TIMEOUT(spy.count() >= 3, 900);
+    }
+
+    void pauseWhileActiveRearmsTimer() {
+        auto pView = MakeView();
+        AcceptWithText("10");
+        pView->OnSetPause();
+        QVERIFY(pView->IsTimerRunning());
+        QSignalSpy spy(pView.get(), &CKelvaneView::StatusTextChanged);
+        QTRY_VERIFY_WITH_TIMEOUT(spy.count() >= 3, 900);
+    }
+
+    void goToURLWithRestartEmptiesFullStore_data() {
+        QTest::addColumn<bool>("bRestart");
+        QTest::newRow("box ticked") << true;
+        QTest::newRow("box cleared") << false;
+    }
+
+    void goToURLWithRestartEmptiesFullStore() {
+        QFETCH(bool, bRestart);
+        auto pView = MakeView();
+        pView->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pView.get()));
+        pView->OnCollageActive();
+        QVERIFY(WaitForWorkers());
+        CCrawlSession& crawler = pView->GetCrawler();
+        // A store with every host slot and list filled.
+        for (int nHost = 0; nHost <= crawler.GetMaxServers(); ++nHost) {
+            const std::string strHost = "ftp://h" + std::to_string(nHost) + ".test/";
+            for (int i = 0; i < crawler.GetMaxUnvisitedPerServer(); ++i) {
+                crawler.AddUnvisitedURL(strHost + "p" + std::to_string(i) + ".html");
+            }
+            crawler.AddImageURL(strHost + "i.gif", strHost);
+        }
+        const int nUnvisitedBefore = crawler.GetUnvisitedCount();
+        const std::size_t nHostsBefore = crawler.CopyServers().size();
+        Deliver(*pView, MakePicture(20, 20, kRed));
+
+        WhenModal([bRestart](QWidget* pModal) {
+            auto* pEdit = pModal->findChild<QLineEdit*>();
+            auto* pCheck = pModal->findChild<QCheckBox*>();
+            QVERIFY(pEdit != nullptr && pCheck != nullptr);
+            QCOMPARE(pEdit->text(), QString("http://"));
+            QVERIFY(pCheck->isChecked());
+            pEdit->setText("http://127.0.0.1/next.html");
+            pCheck->setChecked(bRestart);
+            static_cast<QDialog*>(pModal)->accept();
+        });
+        pView->OnGoToURL();
+
+        QCOMPARE(pView->GetGoToURL(), std::string("http://127.0.0.1/next.html"));
+        QCOMPARE(pView->GetRestartSearch(), bRestart);
+        QCOMPARE(crawler.GetNextURL(), std::string("http://127.0.0.1/next.html"));
+        QCOMPARE(pView->GetImages().size(), std::size_t{1});
+        QCOMPARE(g_pCrawlThread.load(), nullptr);
+        const auto servers = crawler.CopyServers();
+        if (bRestart) {
+            QCOMPARE(servers.size(), std::size_t{1});
+            QCOMPARE(servers[0].m_strHost, std::string("127.0.0.1"));
+            QCOMPARE(servers[0].m_Unvisited, std::vector<std::string>{"http://127.0.0.1/next.html"});
+            QCOMPARE(crawler.GetUnvisitedCount(), 1);
+            QCOMPARE(crawler.GetImageCount(), 0);
+        } else {
+            // The store keeps its entries (the full table may give a random host up for the new one).
+            QCOMPARE(servers.size(), nHostsBefore);
+            QVERIFY(crawler.GetUnvisitedCount() >= nUnvisitedBefore - crawler.GetMaxUnvisitedPerServer());
+            bool bFiled = false;
+            for (const auto& server : servers) {
+                for (const auto& strURL : server.m_Unvisited) {
+                    bFiled = bFiled || strURL == "http://127.0.0.1/next.html";
+                }
+            }
+            QVERIFY(bFiled);
+        }
+    }
+
+    void timerTicksBehindOpenDialog() {
+        auto pView = MakeView();
+        AcceptWithText("10");
+        pView->OnSetPause();
+        QSignalSpy spy(pView.get(), &CKelvaneView::StatusTextChanged);
+        WhenModal([&spy](QWidget* pModal) {
+            auto* pPoll = new QTimer(pModal);
+            QObject::connect(pPoll, &QTimer::timeout, pModal, [&spy, pModal] {
+                if (spy.count() >= 5) {
+                    static_cast<QDialog*>(pModal)->reject();
+                }
+            });
+            pPoll->start(10);
+        });
+        pView->OnServerListing();
+        QVERIFY(spy.count() >= 5);
+    }
+
+    void closingWithNoWorkerIsImmediate() {
+        auto pView = MakeView();
+        QVERIFY(WaitForWorkers());
+        const auto start = std::chrono::steady_clock::now();
+        pView->OnDestroy();
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        QVERIFY(!g_bRunning.load());
+        QVERIFY(!pView->IsTimerRunning());
+        QVERIFY(elapsed < std::chrono::seconds(5));
+        // A second call, and the destructor's, do nothing more.
+        pView->OnDestroy();
+        pView.reset();
+        QCOMPARE(g_pView.load(), nullptr);
+        QCOMPARE(g_pSharedDC.load(), nullptr);
+    }
+
+    void destructorDeletesPictureNeverPlaced() {
+        auto pView = MakeView();
+        pView->OnCollageActive();
+        g_pFinishedImage.store(MakePicture(10, 10, kBlue).release());
+        pView.reset();
+        QCOMPARE(g_pFinishedImage.load(), nullptr);
+    }
+};
+
+QTEST_MAIN(KelvaneViewWidgetTest)
+#include "KelvaneViewWidgetTest.moc"
