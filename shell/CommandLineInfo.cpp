@@ -1,0 +1,119 @@
+#include "CommandLineInfo.h"
+
+#include "BuildSettings.h"
+
+#include <optional>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view kStartPageOption = "--start-page";
+constexpr std::string_view kSeedImageOption = "--seed-image";
+
+// The value of a "--name VALUE" or "--name=VALUE" option at args[i], advancing i past a
+// separate value; nullopt when args[i] is not that option. bMissing tells that the value
+// was left off.
+std::optional<std::string> OptionValue(const std::vector<std::string>& args, std::size_t& i,
+                                       std::string_view option, bool& bMissing) {
+    const std::string& arg = args[i];
+    bMissing = false;
+    if (arg == option) {
+        if (i + 1 >= args.size()) {
+            bMissing = true;
+            return std::string();
+        }
+        return args[++i];
+    }
+    if (arg.size() > option.size() && arg.compare(0, option.size(), option) == 0 && arg[option.size()] == '=')
+        return arg.substr(option.size() + 1);
+    return std::nullopt;
+}
+
+} // namespace
+
+CCommandLineInfo::CCommandLineInfo()
+    : m_strStartPage(KELVANE_DEFAULT_START_PAGE), m_strSeedImageURL(KELVANE_DEFAULT_SEED_IMAGE) {}
+
+void CCommandLineInfo::SetError(std::string strError) {
+    if (m_strError.empty())
+        m_strError = std::move(strError);
+}
+
+void CCommandLineInfo::ParseCommandLine(const std::vector<std::string>& args) {
+    bool bHelp = false;
+    bool bVersion = false;
+    bool bOptionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool bOption = !bOptionsEnded && arg.size() > 1 && arg[0] == '-';
+        if (!bOption) {
+            if (arg.empty())
+                SetError("the file name is empty");
+            else if (m_strFileName.empty())
+                m_strFileName = arg;
+            else
+                SetError("only one file can be opened, and '" + arg + "' is a second one");
+            continue;
+        }
+        if (arg == "--") {
+            bOptionsEnded = true;
+            continue;
+        }
+        if (arg == "-h" || arg == "--help") {
+            bHelp = true;
+            continue;
+        }
+        if (arg == "-V" || arg == "--version") {
+            bVersion = true;
+            continue;
+        }
+        bool bMissing = false;
+        if (auto value = OptionValue(args, i, kStartPageOption, bMissing)) {
+            if (bMissing)
+                SetError("option '" + std::string(kStartPageOption) + "' needs a URL");
+            m_strStartPage = std::move(*value);
+            continue;
+        }
+        if (auto value = OptionValue(args, i, kSeedImageOption, bMissing)) {
+            if (bMissing)
+                SetError("option '" + std::string(kSeedImageOption) + "' needs a URL");
+            m_strSeedImageURL = std::move(*value);
+            continue;
+        }
+        SetError("unknown option '" + arg + "'");
+    }
+
+    if (bHelp)
+        m_action = Action::ShowHelp;
+    else if (bVersion)
+        m_action = Action::ShowVersion;
+    else if (!m_strError.empty())
+        m_action = Action::Error;
+    else
+        m_action = Action::Run;
+}
+
+std::string CCommandLineInfo::HelpText(const std::string& strProgram) {
+    std::string text;
+    text += "Usage: " + strProgram + " [OPTION]... [FILE]\n";
+    text += "Wander the web from a start page and lay the GIF and JPEG pictures it shows\n"
+            "into a collage. Double-click a picture to open the page it came from.\n"
+            "\n"
+            "  --start-page URL   start the crawl at URL instead of\n"
+            "                     " KELVANE_DEFAULT_START_PAGE "\n"
+            "  --seed-image URL   the first picture of the collage instead of\n"
+            "                     " KELVANE_DEFAULT_SEED_IMAGE "\n"
+            "  -h, --help         show this help and exit\n"
+            "  -V, --version      show the version and exit\n"
+            "\n"
+            "FILE, a Kelvane document (.kvn), is opened as the program's document, which\n"
+            "holds nothing: it only joins the recent-file list. Only http:// addresses are\n"
+            "crawled. Esc switches the collage on and off.\n"
+            "\n"
+            "Contact: " KELVANE_CONTACT_NAME " <" KELVANE_CONTACT_ADDRESS ">\n";
+    return text;
+}
+
+std::string CCommandLineInfo::VersionText() {
+    return "Kelvane " KELVANE_VERSION_TEXT "\n";
+}

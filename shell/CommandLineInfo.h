@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// What the command line asks for: the optional document to open, the start page and seed
+// picture of this run, or help or version output.
+class CCommandLineInfo {
+public:
+    enum class Action { Run, ShowHelp, ShowVersion, Error };
+
+    CCommandLineInfo();
+    virtual ~CCommandLineInfo() = default;
+
+    // Reads the arguments that follow the program name. Help and version win over anything
+    // else on the line; otherwise the first fault found is kept in m_strError.
+    void ParseCommandLine(const std::vector<std::string>& args);
+
+    static std::string HelpText(const std::string& strProgram);
+    static std::string VersionText();
+
+    Action m_action = Action::Run;
+    std::string m_strFileName;  // empty: no document named
+    std::string m_strStartPage; // the build's default unless overridden
+    std::string m_strSeedImageURL;
+    std::string m_strError;
+
+private:
+    void SetError(std::string strError);
+};

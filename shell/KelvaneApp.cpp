@@ -1,0 +1,164 @@
+#include "KelvaneApp.h"
+
+#include "AboutDlg.h"
+#include "BuildSettings.h"
+#include "CommandLineInfo.h"
+#include "KelvaneDoc.h"
+#include "KelvaneMessageBox.h"
+#include "MainFrame.h"
+#include "RecentFileList.h"
+#include "Resource.h"
+#include "StringTable.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QIcon>
+
+#include <cstdio>
+#include <iostream>
+#include <vector>
+
+using namespace Resource;
+
+namespace {
+
+QString ToQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (int nSize : {16, 32, 48, 64, 128})
+        icon.addFile(QStringLiteral(":/icons/kelvane-%1.png").arg(nSize), QSize(nSize, nSize));
+    icon.addFile(QStringLiteral(":/icons/kelvane.png"), QSize(256, 256));
+    return icon;
+}
+
+std::vector<std::string> Arguments(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i]);
+    return args;
+}
+
+// Help and version need no display, so they are answered before the application starts.
+bool AnswerWithoutWindow(const CCommandLineInfo& cmdInfo, const std::string& strProgram) {
+    if (cmdInfo.m_action == CCommandLineInfo::Action::ShowHelp)
+        std::cout << CCommandLineInfo::HelpText(strProgram) << std::flush;
+    else if (cmdInfo.m_action == CCommandLineInfo::Action::ShowVersion)
+        std::cout << CCommandLineInfo::VersionText() << std::flush;
+    else
+        return false;
+    return true;
+}
+
+} // namespace
+
+CKelvaneApp::CKelvaneApp() {
+    // The application takes its name from the string table.
+    QCoreApplication::setApplicationName(ToQString(LoadResourceString(AFX_IDS_APP_TITLE)));
+    QCoreApplication::setOrganizationName(QString::fromLatin1(kRegistryKey));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KELVANE_VERSION_TEXT));
+    QGuiApplication::setDesktopFileName(QStringLiteral("kelvane"));
+    QApplication::setWindowIcon(ProgramIcon());
+}
+
+CKelvaneApp::~CKelvaneApp() {
+    // The frame, and with it the view and its workers, go first.
+    m_pMainFrame.reset();
+    if (m_pRecentFileList)
+        m_pRecentFileList->WriteList();
+}
+
+bool CKelvaneApp::InitInstance(const CCommandLineInfo& cmdInfo) {
+    // The standard profile: the recent-file list of four entries.
+    m_pRecentFileList = std::make_unique<CRecentFileList>(
+        kRegistryKey, std::string(LoadResourceString(AFX_IDS_APP_TITLE)), RECENT_FILE_COUNT);
+    m_pRecentFileList->ReadList();
+
+    // The desktop learns of the document type and its icon from the installed desktop entry
+    // and shared-mime-info type, so nothing is registered at start.
+    m_pDocument = std::make_unique<CKelvaneDoc>();
+    if (cmdInfo.m_strFileName.empty()) {
+        if (!m_pDocument->OnNewDocument())
+            return false;
+    } else if (!OpenDocumentFile(cmdInfo.m_strFileName)) {
+        return false;
+    }
+
+    m_pMainFrame = std::make_unique<CMainFrame>(cmdInfo.m_strStartPage, cmdInfo.m_strSeedImageURL);
+    connect(m_pMainFrame.get(), &CMainFrame::AboutRequested, this, &CKelvaneApp::OnAppAbout);
+    connect(m_pMainFrame.get(), &CMainFrame::RecentFileChosen, this, &CKelvaneApp::OnOpenRecentFile);
+    connect(m_pMainFrame.get(), &CMainFrame::FilesDropped, this, &CKelvaneApp::OnDropFiles);
+    RecentFilesChanged();
+
+    m_pMainFrame->show();
+    m_pMainFrame->update();
+    m_pMainFrame->setAcceptDrops(true);
+    return true;
+}
+
+bool CKelvaneApp::OpenDocumentFile(const std::string& strPathName) {
+    const std::string strFullPath = CRecentFileList::FullPath(strPathName);
+    if (!m_pDocument->OnOpenDocument(strFullPath)) {
+        CKelvaneMessageBox::Show(m_pMainFrame.get(),
+                                 QStringLiteral("Failed to open document.\n%1")
+                                     .arg(QFile::decodeName(QByteArray::fromStdString(strFullPath))));
+        return false;
+    }
+    m_pRecentFileList->Add(strFullPath);
+    RecentFilesChanged();
+    return true;
+}
+
+void CKelvaneApp::OnOpenRecentFile(int nIndex) {
+    if (nIndex < 0 || nIndex >= m_pRecentFileList->GetSize())
+        return;
+    const std::string strPathName = (*m_pRecentFileList)[nIndex];
+    // An entry that no longer opens leaves the list.
+    if (!OpenDocumentFile(strPathName)) {
+        m_pRecentFileList->Remove(nIndex);
+        RecentFilesChanged();
+    }
+}
+
+void CKelvaneApp::OnDropFiles(const QStringList& arrPaths) {
+    for (const QString& strPath : arrPaths)
+        OpenDocumentFile(QFile::encodeName(strPath).toStdString());
+}
+
+void CKelvaneApp::RecentFilesChanged() {
+    m_pRecentFileList->WriteList();
+    if (m_pMainFrame)
+        m_pMainFrame->SetRecentFiles(*m_pRecentFileList);
+}
+
+void CKelvaneApp::OnAppAbout() {
+    CAboutDlg aboutDlg(nullptr);
+    aboutDlg.exec();
+}
+
+int CKelvaneApp::Run(int argc, char** argv) {
+    const std::string strProgram = "kelvane";
+    CCommandLineInfo preview;
+    preview.ParseCommandLine(Arguments(argc, argv));
+    if (AnswerWithoutWindow(preview, strProgram))
+        return 0;
+
+    // The application takes its own options (-platform, -display and the like) off the line.
+    QApplication application(argc, argv);
+    CCommandLineInfo cmdInfo;
+    cmdInfo.ParseCommandLine(Arguments(argc, argv));
+    if (AnswerWithoutWindow(cmdInfo, strProgram))
+        return 0;
+    if (cmdInfo.m_action == CCommandLineInfo::Action::Error) {
+        std::cerr << strProgram << ": " << cmdInfo.m_strError << "\nTry '" << strProgram
+                  << " --help' for more information.\n";
+        return 2;
+    }
+
+    CKelvaneApp app;
+    if (!app.InitInstance(cmdInfo))
+        return 1;
+    return application.exec();
+}

@@ -1,0 +1,303 @@
+#include "MainFrame.h"
+
+#include "AcceleratorTable.h"
+#include "KelvaneView.h"
+#include "MenuResource.h"
+#include "RecentFileList.h"
+#include "Resource.h"
+#include "StringTable.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProxyStyle>
+#include <QStatusBar>
+#include <QUrl>
+#include <QWindow>
+
+using namespace Resource;
+
+namespace {
+
+QString ToQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Menu items stay selectable while grey, so that the status bar can show what a disabled
+// command would do.
+class CMenuStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* pOption, const QWidget* pWidget,
+                  QStyleHintReturn* pReturn) const override {
+        if (hint == QStyle::SH_Menu_AllowActiveAndDisabled)
+            return 1;
+        return QProxyStyle::styleHint(hint, pOption, pWidget, pReturn);
+    }
+};
+
+// The view's dialog commands and their handlers.
+struct SViewCommand {
+    unsigned nID;
+    void (CKelvaneView::*pfnHandler)();
+};
+
+constexpr SViewCommand kViewCommands[] = {
+    {ID_VIEW_CURRENTIMAGEURLS, &CKelvaneView::OnCurrentImages},
+    {ID_VIEW_SERVERLISTING, &CKelvaneView::OnServerListing},
+    {ID_COLLAGE_SETNUMBERIMAGES, &CKelvaneView::OnSetNumberImages},
+    {ID_COLLAGE_SETPAUSEDURATION, &CKelvaneView::OnSetPause},
+    {ID_COLLAGE_SETBACKGROUNDCOLOR, &CKelvaneView::OnSetBackground},
+    {ID_COLLAGE_GOTOURL, &CKelvaneView::OnGoToURL},
+};
+
+// Commands that stay grey whatever happens: the document is never new, opened from a file
+// dialog or saved, and there is nothing to edit.
+constexpr unsigned kDisabledCommands[] = {
+    ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE,  ID_FILE_SAVE_AS, ID_EDIT_UNDO,
+    ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_NEXT_PANE,    ID_PREV_PANE,
+};
+
+} // namespace
+
+CMainFrame::CMainFrame(const std::string& strStartPage, const std::string& strSeedImageURL, QWidget* pParent)
+    : QMainWindow(pParent) {
+    PreCreateWindow();
+    BuildMenus();
+    BuildAccelerators();
+
+    m_wndStatusBar = new QStatusBar(this);
+    m_wndStatusBar->setObjectName(QStringLiteral("StatusBar%1").arg(AFX_IDW_STATUS_BAR));
+    m_pPane = new QLabel(m_wndStatusBar);
+    m_pPane->setTextFormat(Qt::PlainText);
+    m_wndStatusBar->addWidget(m_pPane, 1);
+    setStatusBar(m_wndStatusBar);
+    SetPaneText(0, ToQString(LoadResourceString(AFX_IDS_IDLEMESSAGE)));
+
+    m_pView = new CKelvaneView(strStartPage, strSeedImageURL, this);
+    setCentralWidget(m_pView);
+    m_pView->setFocus();
+    connect(m_pView, &CKelvaneView::StatusTextChanged, this,
+            [this](const QString& strText) { SetPaneText(0, strText); });
+    BindViewCommands();
+    OnUpdateCollageActive();
+}
+
+CMainFrame::~CMainFrame() {
+    DestroyView();
+}
+
+void CMainFrame::PreCreateWindow() {
+    // Always the same caption, never a document's name, and always the same place and size.
+    setWindowTitle(ToQString(DocTemplateString(0)));
+    move(0, 0);
+    resize(kInitialWidth, kInitialHeight);
+}
+
+QAction* CMainFrame::AddCommand(QMenu* pMenu, const QString& strText, unsigned nID) {
+    QAction* pAction = pMenu->addAction(strText);
+    pAction->setData(nID);
+    m_mapCommands[nID] = pAction;
+    return pAction;
+}
+
+void CMainFrame::BuildMenus() {
+    auto* pMenuStyle = new CMenuStyle;
+    pMenuStyle->setParent(this);
+    menuBar()->setNativeMenuBar(false);
+    for (const SPopupMenu& popup : MainFrameMenu()) {
+        QMenu* pMenu = menuBar()->addMenu(ToQString(popup.text));
+        pMenu->setStyle(pMenuStyle);
+        connect(pMenu, &QMenu::hovered, this, &CMainFrame::OnMenuSelect);
+        connect(pMenu, &QMenu::aboutToHide, this, &CMainFrame::OnExitMenu);
+        bool bAfterRecent = false;
+        for (const SMenuItem& item : popup.items) {
+            if (item.IsSeparator()) {
+                QAction* pSeparator = pMenu->addSeparator();
+                if (bAfterRecent)
+                    m_pRecentEnd = pSeparator;
+                bAfterRecent = false;
+                continue;
+            }
+            QAction* pAction = AddCommand(pMenu, ToQString(item.text), item.nID);
+            if (item.nID == ID_FILE_MRU_FILE1) {
+                m_pFileMenu = pMenu;
+                m_pRecentPlaceholder = pAction;
+                pAction->setEnabled(false);
+                bAfterRecent = true;
+            }
+        }
+        if (popup.items.front().nID == ID_COLLAGE_ACTIVE)
+            connect(pMenu, &QMenu::aboutToShow, this, &CMainFrame::OnUpdateCollageActive);
+    }
+
+    connect(CommandAction(ID_APP_EXIT), &QAction::triggered, this, &QWidget::close);
+    connect(CommandAction(ID_APP_ABOUT), &QAction::triggered, this, &CMainFrame::AboutRequested);
+    QAction* pActive = CommandAction(ID_COLLAGE_ACTIVE);
+    pActive->setCheckable(true);
+    connect(pActive, &QAction::triggered, this, &CMainFrame::OnCollageActive);
+}
+
+void CMainFrame::BuildAccelerators() {
+    std::map<unsigned, QList<QKeySequence>> mapKeys;
+    for (const SAccelerator& accel : MainFrameAccelerators())
+        mapKeys[accel.nID].append(QKeySequence::fromString(ToQString(accel.key), QKeySequence::PortableText));
+    for (const auto& [nID, keys] : mapKeys) {
+        QAction* pAction = CommandAction(nID);
+        if (!pAction) {
+            // A key without a menu item, such as the pane keys: the window carries it.
+            pAction = new QAction(this);
+            pAction->setData(nID);
+            addAction(pAction);
+            m_mapCommands[nID] = pAction;
+        }
+        pAction->setShortcuts(keys);
+        pAction->setShortcutContext(Qt::WindowShortcut);
+    }
+    for (unsigned nID : kDisabledCommands) {
+        if (QAction* pAction = CommandAction(nID))
+            pAction->setEnabled(false);
+    }
+}
+
+void CMainFrame::BindViewCommands() {
+    for (const SViewCommand& command : kViewCommands) {
+        QAction* pAction = CommandAction(command.nID);
+        connect(pAction, &QAction::triggered, m_pView, command.pfnHandler);
+    }
+}
+
+QAction* CMainFrame::CommandAction(unsigned nID) const {
+    const auto it = m_mapCommands.find(nID);
+    return it == m_mapCommands.end() ? nullptr : it->second;
+}
+
+void CMainFrame::SetPaneText(int nIndex, const QString& strText) {
+    if (nIndex == 0)
+        m_pPane->setText(strText);
+}
+
+QString CMainFrame::GetPaneText(int nIndex) const {
+    return nIndex == 0 ? m_pPane->text() : QString();
+}
+
+void CMainFrame::OnMenuSelect(QAction* pAction) {
+    // A command's prompt, or a blank pane for a command without one.
+    const unsigned nID = pAction ? pAction->data().toUInt() : 0;
+    SetPaneText(0, ToQString(CommandPrompt(nID)));
+}
+
+void CMainFrame::OnExitMenu() {
+    SetPaneText(0, ToQString(LoadResourceString(AFX_IDS_IDLEMESSAGE)));
+}
+
+void CMainFrame::OnUpdateCollageActive() {
+    CommandAction(ID_COLLAGE_ACTIVE)->setChecked(m_pView && m_pView->IsCollageActive());
+}
+
+void CMainFrame::OnCollageActive() {
+    if (m_pView)
+        m_pView->OnCollageActive();
+    OnUpdateCollageActive();
+}
+
+void CMainFrame::SetRecentFiles(const CRecentFileList& recentFiles) {
+    for (QAction* pAction : m_arrRecentActions) {
+        m_mapCommands.erase(pAction->data().toUInt());
+        m_pFileMenu->removeAction(pAction);
+        delete pAction;
+    }
+    m_arrRecentActions.clear();
+
+    // An empty list shows the grey placeholder; otherwise the entries stand in its place.
+    const int nCount = recentFiles.GetSize();
+    m_pRecentPlaceholder->setVisible(nCount == 0);
+    if (nCount == 0)
+        m_mapCommands[ID_FILE_MRU_FILE1] = m_pRecentPlaceholder;
+    const std::string strCurrentDir = QFile::encodeName(QDir::currentPath()).toStdString();
+    for (int i = 0; i < nCount; ++i) {
+        const unsigned nID = ID_FILE_MRU_FILE1 + static_cast<unsigned>(i);
+        auto* pAction = new QAction(
+            QFile::decodeName(QByteArray::fromStdString(recentFiles.GetDisplayName(i, strCurrentDir))),
+            m_pFileMenu);
+        pAction->setData(nID);
+        m_pFileMenu->insertAction(m_pRecentEnd, pAction);
+        connect(pAction, &QAction::triggered, this, [this, i] { emit RecentFileChosen(i); });
+        m_arrRecentActions.push_back(pAction);
+        m_mapCommands[nID] = pAction;
+    }
+}
+
+bool CMainFrame::event(QEvent* pEvent) {
+    switch (pEvent->type()) {
+    case QEvent::StatusTip:
+        // The pane follows the highlighted command's own prompt (OnMenuSelect).
+        return true;
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+        FitFrameToInitialRect();
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::event(pEvent);
+}
+
+void CMainFrame::FitFrameToInitialRect() {
+    // The window manager's frame becomes known only after the window is shown; the first
+    // time it is, the outer frame is made 640 x 480 at the top-left corner.
+    if (m_bFrameFitted || !windowHandle())
+        return;
+    const QMargins margins = windowHandle()->frameMargins();
+    if (margins.isNull())
+        return;
+    m_bFrameFitted = true;
+    setGeometry(margins.left(), margins.top(), kInitialWidth - margins.left() - margins.right(),
+                kInitialHeight - margins.top() - margins.bottom());
+}
+
+void CMainFrame::closeEvent(QCloseEvent* pEvent) {
+    DestroyView();
+    pEvent->accept();
+}
+
+void CMainFrame::DestroyView() {
+    if (!m_pView)
+        return;
+    // The view stops its workers behind the shutdown notice, then goes with its window.
+    m_pView->OnDestroy();
+    CKelvaneView* pView = m_pView;
+    m_pView = nullptr;
+    delete pView;
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* pEvent) {
+    const QList<QUrl> urls = pEvent->mimeData()->urls();
+    for (const QUrl& url : urls) {
+        if (url.isLocalFile()) {
+            pEvent->acceptProposedAction();
+            return;
+        }
+    }
+}
+
+void CMainFrame::dropEvent(QDropEvent* pEvent) {
+    QStringList arrPaths;
+    const QList<QUrl> urls = pEvent->mimeData()->urls();
+    for (const QUrl& url : urls) {
+        if (url.isLocalFile())
+            arrPaths.append(url.toLocalFile());
+    }
+    if (arrPaths.isEmpty())
+        return;
+    pEvent->acceptProposedAction();
+    activateWindow();
+    emit FilesDropped(arrPaths);
+}

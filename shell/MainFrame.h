@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <map>
+#include <string>
+#include <vector>
+
+class CKelvaneView;
+class CRecentFileList;
+class QAction;
+class QLabel;
+class QMenu;
+class QStatusBar;
+
+// The main window: fixed caption, the menu bar and its keys, a status bar of one pane, and
+// the collage view as its only client.
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+
+public:
+    static constexpr int kInitialWidth = 640;
+    static constexpr int kInitialHeight = 480;
+
+    CMainFrame(const std::string& strStartPage, const std::string& strSeedImageURL,
+               QWidget* pParent = nullptr);
+    ~CMainFrame() override;
+    CMainFrame(const CMainFrame&) = delete;
+    CMainFrame& operator=(const CMainFrame&) = delete;
+
+    // The view, until the window closes.
+    CKelvaneView* GetView() const { return m_pView; }
+    // The menu item or key of a command, or null.
+    QAction* CommandAction(unsigned nID) const;
+
+    // The one pane of the status bar.
+    void SetPaneText(int nIndex, const QString& strText);
+    QString GetPaneText(int nIndex) const;
+
+    // Shows the recent-file list in the File menu, in place of its placeholder.
+    void SetRecentFiles(const CRecentFileList& recentFiles);
+
+    QStatusBar* m_wndStatusBar = nullptr;
+
+signals:
+    void AboutRequested();
+    void RecentFileChosen(int nIndex);
+    void FilesDropped(const QStringList& arrPaths);
+
+protected:
+    bool event(QEvent* pEvent) override;
+    void closeEvent(QCloseEvent* pEvent) override;
+    void dragEnterEvent(QDragEnterEvent* pEvent) override;
+    void dropEvent(QDropEvent* pEvent) override;
+
+private:
+    void PreCreateWindow();
+    void BuildMenus();
+    void BuildAccelerators();
+    void BindViewCommands();
+    QAction* AddCommand(QMenu* pMenu, const QString& strText, unsigned nID);
+    void OnMenuSelect(QAction* pAction);
+    void OnExitMenu();
+    void OnUpdateCollageActive();
+    void OnCollageActive();
+    void FitFrameToInitialRect();
+    void DestroyView();
+
+    CKelvaneView* m_pView = nullptr; // a child widget, destroyed by DestroyView
+    QLabel* m_pPane = nullptr;
+    QMenu* m_pFileMenu = nullptr;
+    QAction* m_pRecentPlaceholder = nullptr;
+    QAction* m_pRecentEnd = nullptr; // the separator after the recent-file entries
+    std::vector<QAction*> m_arrRecentActions;
+    std::map<unsigned, QAction*> m_mapCommands;
+    bool m_bFrameFitted = false;
+};

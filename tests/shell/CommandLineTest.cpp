@@ -1,0 +1,156 @@
+#include "BuildSettings.h"
+#include "CommandLineInfo.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+using Action = CCommandLineInfo::Action;
+Q_DECLARE_METATYPE(Action)
+Q_DECLARE_METATYPE(std::vector<std::string>)
+
+namespace {
+
+struct SRun {
+    int nExitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Runs the program itself. Without bDisplay it gets no display at all.
+SRun RunKelvane(const QStringList& args, bool bDisplay) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    if (bDisplay)
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    else
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(KELVANE_EXECUTABLE), args);
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+} // namespace
+
+class CCommandLineTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void Parses_data();
+    void Parses();
+    void HelpTellsTheOptionsAndTheBuildsDefaults();
+    void HelpAndVersionNeedNoDisplay_data();
+    void HelpAndVersionNeedNoDisplay();
+    void UnknownOptionIsRefused();
+};
+
+void CCommandLineTest::Parses_data() {
+    QTest::addColumn<std::vector<std::string>>("args");
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("startPage");
+    QTest::addColumn<QString>("seedImage");
+
+    const QString start = QStringLiteral(KELVANE_DEFAULT_START_PAGE);
+    const QString seed = QStringLiteral(KELVANE_DEFAULT_SEED_IMAGE);
+    using V = std::vector<std::string>;
+    QTest::newRow("nothing") << V{} << Action::Run << "" << start << seed;
+    QTest::newRow("a file") << V{"notes.kvn"} << Action::Run << "notes.kvn" << start << seed;
+    QTest::newRow("start page, separate value") << V{"--start-page", "http://h/p.html"} << Action::Run << ""
+                                                << "http://h/p.html" << seed;
+    QTest::newRow("start page, joined value") << V{"--start-page=http://h/p.html"} << Action::Run << ""
+                                              << "http://h/p.html" << seed;
+    QTest::newRow("seed and file") << V{"--seed-image", "http://h/a.gif", "x.kvn"} << Action::Run << "x.kvn"
+                                   << start << "http://h/a.gif";
+    QTest::newRow("the last start page wins")
+        << V{"--start-page", "http://a/", "--start-page", "http://b/"} << Action::Run << ""
+        << "http://b/" << seed;
+    QTest::newRow("a file after --") << V{"--", "--help"} << Action::Run << "--help" << start << seed;
+    QTest::newRow("a file named -") << V{"-"} << Action::Run << "-" << start << seed;
+    QTest::newRow("help") << V{"--help"} << Action::ShowHelp << "" << start << seed;
+    QTest::newRow("short help") << V{"-h"} << Action::ShowHelp << "" << start << seed;
+    QTest::newRow("help wins over a fault") << V{"--bogus", "-h"} << Action::ShowHelp << "" << start << seed;
+    QTest::newRow("version") << V{"--version"} << Action::ShowVersion << "" << start << seed;
+    QTest::newRow("short version") << V{"-V"} << Action::ShowVersion << "" << start << seed;
+    QTest::newRow("unknown option") << V{"--bogus"} << Action::Error << "" << start << seed;
+    QTest::newRow("missing value") << V{"--seed-image"} << Action::Error << "" << start << "";
+    QTest::newRow("two files") << V{"a.kvn", "b.kvn"} << Action::Error << "a.kvn" << start << seed;
+    QTest::newRow("empty file name") << V{""} << Action::Error << "" << start << seed;
+    QTest::newRow("prefix of an option") << V{"--start"} << Action::Error << "" << start << seed;
+}
+
+void CCommandLineTest::Parses() {
+    QFETCH(std::vector<std::string>, args);
+    QFETCH(Action, action);
+    QFETCH(QString, file);
+    QFETCH(QString, startPage);
+    QFETCH(QString, seedImage);
+
+    CCommandLineInfo info;
+    info.ParseCommandLine(args);
+    QCOMPARE(info.m_action, action);
+    QCOMPARE(QString::fromStdString(info.m_strFileName), file);
+    QCOMPARE(QString::fromStdString(info.m_strStartPage), startPage);
+    QCOMPARE(QString::fromStdString(info.m_strSeedImageURL), seedImage);
+    if (action == Action::Run)
+        QCOMPARE(info.m_strError, std::string());
+    if (action == Action::Error)
+        QVERIFY(!info.m_strError.empty());
+}
+
+void CCommandLineTest::HelpTellsTheOptionsAndTheBuildsDefaults() {
+    const SRun run = RunKelvane({QStringLiteral("--help")}, false);
+    QCOMPARE(run.nExitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    QVERIFY(run.out.startsWith("Usage: kelvane [OPTION]... [FILE]\n"));
+    for (const char* pszText :
+         {"--start-page URL", "--seed-image URL", "-h, --help", "-V, --version", KELVANE_DEFAULT_START_PAGE,
+          KELVANE_DEFAULT_SEED_IMAGE, KELVANE_CONTACT_NAME, KELVANE_CONTACT_ADDRESS})
+        QVERIFY2(run.out.contains(pszText), pszText);
+    QCOMPARE(run.out, QByteArray::fromStdString(CCommandLineInfo::HelpText("kelvane")));
+}
+
+void CCommandLineTest::HelpAndVersionNeedNoDisplay_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QByteArray help = QByteArray::fromStdString(CCommandLineInfo::HelpText("kelvane"));
+    const QByteArray version = "Kelvane " KELVANE_VERSION_TEXT "\n";
+    QTest::newRow("--version") << QStringList{"--version"} << version;
+    QTest::newRow("-V with a file") << QStringList{"x.kvn", "-V"} << version;
+    QTest::newRow("-h") << QStringList{"-h"} << help;
+    QTest::newRow("help and version") << QStringList{"--version", "--help"} << help;
+}
+
+void CCommandLineTest::HelpAndVersionNeedNoDisplay() {
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, expected);
+
+    const SRun run = RunKelvane(args, false);
+    QCOMPARE(run.nExitCode, 0);
+    QCOMPARE(run.out, expected);
+}
+
+void CCommandLineTest::UnknownOptionIsRefused() {
+    const SRun run = RunKelvane({QStringLiteral("--bogus")}, true);
+    QCOMPARE(run.nExitCode, 2);
+    QCOMPARE(run.out, QByteArray());
+    // The platform may add notes of its own before the program's message.
+    QVERIFY2(
+        run.err.endsWith("kelvane: unknown option '--bogus'\nTry 'kelvane --help' for more information.\n"),
+        run.err.constData());
+}
+
+QTEST_MAIN(CCommandLineTest)
+#include "CommandLineTest.moc"
