@@ -7,12 +7,11 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "CollageLayout.h"
@@ -51,10 +50,6 @@ CCollageLayout::ImageArray MakePictures(const Frame& frame) {
     return images;
 }
 
-Frame FrameOf(const benchmark::State& state) {
-    return Frame{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
-}
-
 // The window's pixels, the target of the final transfer. Offset by a cache line from the page
 // boundary, so that the copy does not meet the 4 KiB aliasing of two page-aligned buffers with
 // equal strides, which would make the floor slower than real transfers are.
@@ -79,140 +74,124 @@ void CopyRows(const QImage& source, CWindowBuffer& window) {
     }
 }
 
-// The view's paint: the whole collage composed into the paint device.
-void BM_ViewCompose(benchmark::State& state) {
-    const Frame frame = FrameOf(state);
-    const auto images = MakePictures(frame);
-    QImage target(frame.nWidth, frame.nHeight, QImage::Format_RGB32);
-    for (auto _ : state) {
-        QPainter painter(&target);
-        CCollagePainter::Compose(painter, CRect{0, 0, frame.nWidth, frame.nHeight}, kBackground, images);
-        painter.end();
-        benchmark::DoNotOptimize(target.constBits());
+void ViewFrame(const Frame& frame, const CCollageLayout::ImageArray& images, QImage& target) {
+    QPainter painter(&target);
+    CCollagePainter::Compose(painter, CRect{0, 0, frame.nWidth, frame.nHeight}, kBackground, images);
+}
+
+void BareFrame(const CCollageLayout::ImageArray& images, QImage& target) {
+    QPainter painter(&target);
+    painter.fillRect(target.rect(), kBackground);
+    for (const auto& pImage : images) {
+        painter.drawImage(pImage->x, pImage->y,
+                          QImage(reinterpret_cast<const uchar*>(pImage->Bits()), static_cast<int>(pImage->w),
+                                 static_cast<int>(pImage->h), static_cast<qsizetype>(pImage->BytesPerLine()),
+                                 QImage::Format_RGB32));
     }
 }
 
-// The view's paint followed by the transfer of the frame to the window.
-void BM_ViewComposeAndCopy(benchmark::State& state) {
-    const Frame frame = FrameOf(state);
-    const auto images = MakePictures(frame);
-    QImage target(frame.nWidth, frame.nHeight, QImage::Format_RGB32);
-    CWindowBuffer window(frame);
-    for (auto _ : state) {
-        QPainter painter(&target);
-        CCollagePainter::Compose(painter, CRect{0, 0, frame.nWidth, frame.nHeight}, kBackground, images);
-        painter.end();
-        CopyRows(target, window);
-        benchmark::DoNotOptimize(window.Data());
-    }
-}
-
-// Peer: the obvious QPainter code over the same buffers.
-void BM_BareQPainter(benchmark::State& state) {
-    const Frame frame = FrameOf(state);
-    const auto images = MakePictures(frame);
-    std::vector<QImage> sources;
-    QImage target(frame.nWidth, frame.nHeight, QImage::Format_RGB32);
-    for (auto _ : state) {
-        QPainter painter(&target);
-        painter.fillRect(target.rect(), kBackground);
-        for (const auto& pImage : images) {
-            painter.drawImage(pImage->x, pImage->y,
-                              QImage(reinterpret_cast<const uchar*>(pImage->Bits()),
-                                     static_cast<int>(pImage->w), static_cast<int>(pImage->h),
-                                     static_cast<qsizetype>(pImage->BytesPerLine()), QImage::Format_RGB32));
-        }
-        painter.end();
-        benchmark::DoNotOptimize(target.constBits());
-    }
-}
-
-// Floor: the background fill, the visible rows of every picture and the final copy, each a
-// plain row fill or row copy.
-void BM_MemoryFloor(benchmark::State& state) {
-    const Frame frame = FrameOf(state);
-    const auto images = MakePictures(frame);
-    QImage target(frame.nWidth, frame.nHeight, QImage::Format_RGB32);
-    CWindowBuffer window(frame);
+void FloorFrame(const Frame& frame, const CCollageLayout::ImageArray& images, QImage& target,
+                CWindowBuffer& window) {
     const std::uint32_t nBackground = kBackground.rgb();
     auto* pFrame = reinterpret_cast<std::uint32_t*>(target.bits());
     const auto nStride = static_cast<std::size_t>(target.bytesPerLine()) / 4;
-    for (auto _ : state) {
-        for (int y = 0; y < frame.nHeight; ++y) {
-            std::fill_n(pFrame + y * nStride, frame.nWidth, nBackground);
+    for (int y = 0; y < frame.nHeight; ++y) {
+        std::fill_n(pFrame + y * nStride, frame.nWidth, nBackground);
+    }
+    for (const auto& pImage : images) {
+        const int nLeft = std::max(pImage->x, 0);
+        const int nTop = std::max(pImage->y, 0);
+        const int nRight = std::min(pImage->x + static_cast<int>(pImage->w), frame.nWidth);
+        const int nBottom = std::min(pImage->y + static_cast<int>(pImage->h), frame.nHeight);
+        if (nLeft >= nRight || nTop >= nBottom) {
+            continue;
         }
-        for (const auto& pImage : images) {
-            const int nLeft = std::max(pImage->x, 0);
-            const int nTop = std::max(pImage->y, 0);
-            const int nRight = std::min(pImage->x + static_cast<int>(pImage->w), frame.nWidth);
-            const int nBottom = std::min(pImage->y + static_cast<int>(pImage->h), frame.nHeight);
-            if (nLeft >= nRight || nTop >= nBottom) {
-                continue;
-            }
-            const std::uint32_t* pSource =
-                pImage->Bits() + std::size_t(nTop - pImage->y) * pImage->w + std::size_t(nLeft - pImage->x);
-            for (int y = nTop; y < nBottom; ++y, pSource += pImage->w) {
-                std::memcpy(pFrame + y * nStride + nLeft, pSource, std::size_t(nRight - nLeft) * 4);
-            }
+        const std::uint32_t* pSource =
+            pImage->Bits() + std::size_t(nTop - pImage->y) * pImage->w + std::size_t(nLeft - pImage->x);
+        for (int y = nTop; y < nBottom; ++y, pSource += pImage->w) {
+            std::memcpy(pFrame + y * nStride + nLeft, pSource, std::size_t(nRight - nLeft) * 4);
         }
+    }
+    CopyRows(target, window);
+}
+
+// The four frames of one size, on the same pictures and buffers.
+struct Scene {
+    explicit Scene(const Frame& frameIn)
+        : frame(frameIn), images(MakePictures(frameIn)),
+          target(frameIn.nWidth, frameIn.nHeight, QImage::Format_RGB32), window(frameIn) {}
+
+    void View() { ViewFrame(frame, images, target); }
+    void ViewAndCopy() {
+        ViewFrame(frame, images, target);
         CopyRows(target, window);
-        benchmark::DoNotOptimize(window.Data());
+    }
+    void Bare() { BareFrame(images, target); }
+    void Floor() { FloorFrame(frame, images, target, window); }
+
+    Frame frame;
+    CCollageLayout::ImageArray images;
+    QImage target;
+    CWindowBuffer window;
+};
+
+template <void (Scene::*pfnFrame)()> void BM_Frame(benchmark::State& state) {
+    Scene scene(Frame{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))});
+    for (auto _ : state) {
+        (scene.*pfnFrame)();
+        benchmark::DoNotOptimize(scene.target.constBits());
+        benchmark::DoNotOptimize(scene.window.Data());
     }
 }
 
 void Frames(benchmark::internal::Benchmark* pBenchmark) {
-    pBenchmark->Args({640, 480})->Args({1920, 1080})->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+    pBenchmark->Args({640, 480})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
 }
 
-BENCHMARK(BM_ViewCompose)->Apply(Frames);
-BENCHMARK(BM_ViewComposeAndCopy)->Apply(Frames);
-BENCHMARK(BM_BareQPainter)->Apply(Frames);
-BENCHMARK(BM_MemoryFloor)->Apply(Frames);
+// The view's paint: the whole collage composed into the paint device.
+BENCHMARK(BM_Frame<&Scene::View>)->Name("BM_ViewCompose")->Apply(Frames);
+// The view's paint followed by the transfer of the frame to the window.
+BENCHMARK(BM_Frame<&Scene::ViewAndCopy>)->Name("BM_ViewComposeAndCopy")->Apply(Frames);
+// Peer: the obvious QPainter code over the same buffers.
+BENCHMARK(BM_Frame<&Scene::Bare>)->Name("BM_BareQPainter")->Apply(Frames);
+// Floor: the background fill, the visible rows of every picture and the final copy, each a plain
+// row fill or row copy.
+BENCHMARK(BM_Frame<&Scene::Floor>)->Name("BM_MemoryFloor")->Apply(Frames);
 
-// Keeps each run's time per frame for the ratios printed at the end.
-class CRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration) {
-                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
+// Microseconds per frame, the best of many short rounds that take turns with the other frames,
+// so that the ratios compare runs that met the same load on the machine.
+void PrintPairedRatios(const Frame& frame) {
+    Scene scene(frame);
+    using Clock = std::chrono::steady_clock;
+    auto round = [&scene](void (Scene::*pfnFrame)()) {
+        constexpr int kFrames = 10;
+        const auto start = Clock::now();
+        for (int i = 0; i < kFrames; ++i) {
+            (scene.*pfnFrame)();
         }
+        return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / kFrames;
+    };
+    double fView = 1e30, fViewCopy = 1e30, fBare = 1e30, fFloor = 1e30;
+    for (int nRound = 0; nRound < 100; ++nRound) {
+        fView = std::min(fView, round(&Scene::View));
+        fBare = std::min(fBare, round(&Scene::Bare));
+        fViewCopy = std::min(fViewCopy, round(&Scene::ViewAndCopy));
+        fFloor = std::min(fFloor, round(&Scene::Floor));
     }
-
-    void PrintRatios() const {
-        for (const char* pszFrame : {"640/480", "1920/1080"}) {
-            const double fView = Time("BM_ViewCompose", pszFrame);
-            const double fViewCopy = Time("BM_ViewComposeAndCopy", pszFrame);
-            const double fBare = Time("BM_BareQPainter", pszFrame);
-            const double fFloor = Time("BM_MemoryFloor", pszFrame);
-            if (fView <= 0 || fBare <= 0 || fFloor <= 0) {
-                continue;
-            }
-            std::printf("frame %s: view %.0f us (%.2f x bare QPainter %.0f us); view + copy %.0f us "
-                        "(%.2f x floor %.0f us); %.1f%% of a 10 ms tick\n",
-                        pszFrame, fView, fView / fBare, fBare, fViewCopy, fViewCopy / fFloor, fFloor,
-                        fViewCopy / 100.0);
-        }
-    }
-
-private:
-    double Time(const std::string& strName, const char* pszFrame) const {
-        const auto it = m_times.find(strName + "/" + pszFrame + "/min_time:0.500");
-        return it == m_times.end() ? 0.0 : it->second;
-    }
-
-    std::map<std::string, double> m_times;
-};
+    std::printf(
+        "frame %d x %d: view %.0f us = %.2f x bare QPainter (%.0f us); view + copy %.0f us = %.2f x floor "
+        "(%.0f us); %.1f%% of a 10 ms tick\n",
+        frame.nWidth, frame.nHeight, fView, fView / fBare, fBare, fViewCopy, fViewCopy / fFloor, fFloor,
+        fViewCopy / 100.0);
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    CRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    PrintPairedRatios(Frame{640, 480});
+    PrintPairedRatios(Frame{1920, 1080});
     return 0;
 }
