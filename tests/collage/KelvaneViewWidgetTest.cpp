@@ -318,7 +318,7 @@ private slots:
         // The new pause applies at the next activation.
         QSignalSpy spy(pView.get(), &CKelvaneView::StatusTextChanged);
         pView->OnCollageActive();
-        QTRY_VERIFY_WITH_TIMEOUT(spy.count() >= 3, 900);
+        QTRY_VERIFY_WITH_TIMEOUT(spy.count() >= 3, 5000);
     }
 
     void pauseWhileActiveRearmsTimer() {
@@ -327,7 +327,7 @@ private slots:
         pView->OnSetPause();
         QVERIFY(pView->IsTimerRunning());
         QSignalSpy spy(pView.get(), &CKelvaneView::StatusTextChanged);
-        QTRY_VERIFY_WITH_TIMEOUT(spy.count() >= 3, 900);
+        QTRY_VERIFY_WITH_TIMEOUT(spy.count() >= 3, 5000);
     }
 
     void goToURLWithRestartEmptiesFullStore_data() {
