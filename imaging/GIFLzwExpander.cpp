@@ -1,32 +1,21 @@
 #include "GIFLzwExpander.h"
 
-#include <algorithm>
-
 #include "GIFCodeReader.h"
 #include "GIFPixelWriter.h"
 
 void CGIFLzwExpander::ResetTables() {
-    for (int k = 0; k < kTableSize; ++k) {
+    // Codes below the clear code stand for themselves; the clear and end entries hold nothing.
+    for (int k = 0; k < m_nClearCode + 2; ++k) {
         const bool bRoot = k < m_nClearCode;
-        m_aPrefix[k] = 0;
-        m_aSuffix[k] = bRoot ? static_cast<std::uint8_t>(k) : 0;
-        m_aLength[k] = bRoot ? 1 : 0;
+        m_aPrefix[static_cast<std::size_t>(k)] = 0;
+        m_aSuffix[static_cast<std::size_t>(k)] = bRoot ? static_cast<std::uint8_t>(k) : 0;
+        m_aLength[static_cast<std::size_t>(k)] = bRoot ? 1 : 0;
     }
-    m_nNextFree = m_nClearCode + 2;
-    m_nCodeSize = m_nInitialCodeSize + 1;
-    m_nCodeLimit = 2 * m_nClearCode;
-    m_nStackTop = 0;
+    ResetCodes();
 }
 
 void CGIFLzwExpander::ResetCodes() {
-    // Only entries from the clear code + 2 up to the next free one have been written since the last reset.
-    const int nFirst = m_nClearCode + 2;
-    if (m_nNextFree > nFirst) {
-        std::fill(m_aPrefix.begin() + nFirst, m_aPrefix.begin() + m_nNextFree, 0);
-        std::fill(m_aSuffix.begin() + nFirst, m_aSuffix.begin() + m_nNextFree, 0);
-        std::fill(m_aLength.begin() + nFirst, m_aLength.begin() + m_nNextFree, 0);
-    }
-    m_nNextFree = nFirst;
+    m_nNextFree = m_nClearCode + 2;
     m_nCodeSize = m_nInitialCodeSize + 1;
     m_nCodeLimit = 2 * m_nClearCode;
     m_nStackTop = 0;
@@ -42,13 +31,14 @@ bool CGIFLzwExpander::TakeFirstCode(int nCode, CGIFPixelWriter& writer, bool& bC
     return true;
 }
 
-void CGIFLzwExpander::AddEntry(int nPrefix, std::uint8_t nSuffix) {
+void CGIFLzwExpander::AddEntry(int nPrefix, std::uint8_t nSuffix, int nLength) {
     if (m_nNextFree >= kTableSize) {
         return;
     }
-    m_aPrefix[m_nNextFree] = static_cast<std::uint16_t>(nPrefix);
-    m_aSuffix[m_nNextFree] = nSuffix;
-    m_aLength[m_nNextFree] = static_cast<std::uint16_t>(m_aLength[nPrefix] + 1);
+    const std::size_t nEntry = static_cast<std::size_t>(m_nNextFree);
+    m_aPrefix[nEntry] = static_cast<std::uint16_t>(nPrefix);
+    m_aSuffix[nEntry] = nSuffix;
+    m_aLength[nEntry] = static_cast<std::uint16_t>(nLength);
     if (++m_nNextFree >= m_nCodeLimit && m_nCodeLimit < kTableSize) {
         m_nCodeLimit *= 2;
         ++m_nCodeSize;
@@ -109,7 +99,8 @@ void CGIFLzwExpander::DecodeImage(CGIFCodeReader& reader, int nMinCodeSize, CGIF
         const bool bNewString = nCode == m_nNextFree;
         if (bNewString) {
             // The code being defined: the old string followed by its own first byte.
-            AddEntry(m_nOldCode, static_cast<std::uint8_t>(m_nFirstCode));
+            AddEntry(m_nOldCode, static_cast<std::uint8_t>(m_nFirstCode),
+                     m_aLength[static_cast<std::size_t>(m_nOldCode)] + 1);
         }
         // Written back to front by walking the prefix chain.
         const int nLength = m_aLength[static_cast<std::size_t>(nCode)];
@@ -121,7 +112,8 @@ void CGIFLzwExpander::DecodeImage(CGIFCodeReader& reader, int nMinCodeSize, CGIF
         }
         m_nFirstCode = *pEnd;
         if (!bNewString) {
-            AddEntry(m_nOldCode, static_cast<std::uint8_t>(m_nFirstCode));
+            AddEntry(m_nOldCode, static_cast<std::uint8_t>(m_nFirstCode),
+                     m_aLength[static_cast<std::size_t>(m_nOldCode)] + 1);
         }
         m_nOldCode = nCode;
         bComplete = writer.Advance(static_cast<std::size_t>(nLength));
@@ -132,7 +124,7 @@ void CGIFLzwExpander::DecodeImage(CGIFCodeReader& reader, int nMinCodeSize, CGIF
 bool CGIFLzwExpander::PushString(int nCode) {
     const int nIncoming = nCode;
     if (nCode >= m_nNextFree) {
-        m_aStack[m_nStackTop++] = static_cast<std::uint8_t>(m_nFirstCode);
+        m_aStack[static_cast<std::size_t>(m_nStackTop++)] = static_cast<std::uint8_t>(m_nFirstCode);
         nCode = m_nOldCode;
     }
     while (nCode >= m_nClearCode) {
@@ -140,18 +132,19 @@ bool CGIFLzwExpander::PushString(int nCode) {
         if (m_nStackTop >= kStackSize) {
             return false;
         }
-        m_aStack[m_nStackTop++] = m_aSuffix[nCode];
-        if (m_aPrefix[nCode] == nCode) {
+        m_aStack[static_cast<std::size_t>(m_nStackTop++)] = Suffix(nCode);
+        if (Prefix(nCode) == nCode) {
             return false;
         }
-        nCode = m_aPrefix[nCode];
+        nCode = Prefix(nCode);
     }
     if (m_nStackTop >= kStackSize) {
         return false;
     }
-    m_nFirstCode = m_aSuffix[nCode];
-    m_aStack[m_nStackTop++] = static_cast<std::uint8_t>(m_nFirstCode);
-    AddEntry(m_nOldCode, static_cast<std::uint8_t>(m_nFirstCode));
+    m_nFirstCode = Suffix(nCode);
+    m_aStack[static_cast<std::size_t>(m_nStackTop++)] = static_cast<std::uint8_t>(m_nFirstCode);
+    // String lengths are of no use once the tables and the picture part ways.
+    AddEntry(m_nOldCode, static_cast<std::uint8_t>(m_nFirstCode), 0);
     m_nOldCode = nIncoming;
     return true;
 }

@@ -26,18 +26,26 @@ private:
     void ResetCodes();
     // The first code after a reset: true when it is a colour index, which becomes the old code.
     bool TakeFirstCode(int nCode, CGIFPixelWriter& writer, bool& bComplete);
-    void AddEntry(int nPrefix, std::uint8_t nSuffix);
+    void AddEntry(int nPrefix, std::uint8_t nSuffix, int nLength);
+    int Prefix(int nCode) const {
+        return nCode < m_nNextFree ? m_aPrefix[static_cast<std::size_t>(nCode)] : 0;
+    }
+    std::uint8_t Suffix(int nCode) const {
+        return nCode < m_nNextFree ? m_aSuffix[static_cast<std::size_t>(nCode)] : 0;
+    }
     // Pushes the string of nCode onto the stack by the tables alone, for a stream that has used a code
     // beyond the next free one (after which the tables no longer describe what was painted).
     // False when the prefix chain loops.
     bool PushString(int nCode);
     void FinishStream(CGIFCodeReader& reader);
 
-    std::array<std::uint16_t, kTableSize> m_aPrefix{};
-    std::array<std::uint8_t, kTableSize> m_aSuffix{};
+    // Entries from the clear code + 2 up to the next free code hold strings; the rest read as zero
+    // (see Prefix, Suffix), so a reset needs no clearing. Left uninitialised until used.
+    std::array<std::uint16_t, kTableSize> m_aPrefix;
+    std::array<std::uint8_t, kTableSize> m_aSuffix;
     // String length of each entry, valid while every code has been at most the next free one.
-    std::array<std::uint16_t, kTableSize> m_aLength{};
-    std::array<std::uint8_t, kStackSize> m_aStack{};
+    std::array<std::uint16_t, kTableSize> m_aLength;
+    std::array<std::uint8_t, kStackSize> m_aStack;
     int m_nStackTop = 0;
 
     int m_nInitialCodeSize = 0;
