@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -138,6 +139,10 @@ struct SEndingRow {
     bool bLoaded;
 };
 
+void PrintTo(const SEndingRow& row, std::ostream* os) {
+    *os << row.szName;
+}
+
 class LoadEnding : public LoadFromURLTest, public ::testing::WithParamInterface<SEndingRow> {};
 
 // Every body is downloaded whatever its status; only an URL that ends in the first ".JPG" or
@@ -198,6 +203,10 @@ struct SSchemeRow {
     const char* szName;
     const char* szScheme; // followed by "127.0.0.1:PORT/pic.jpg"
 };
+
+void PrintTo(const SSchemeRow& row, std::ostream* os) {
+    *os << row.szName;
+}
 
 class LoadScheme : public LoadFromURLTest, public ::testing::WithParamInterface<SSchemeRow> {};
 
@@ -296,6 +305,10 @@ struct SBoundRow {
     bool bLoaded;
 };
 
+void PrintTo(const SBoundRow& row, std::ostream* os) {
+    *os << row.szName;
+}
+
 class LoadBound : public LoadFromURLTest, public ::testing::WithParamInterface<SBoundRow> {};
 
 // A body may reach the bound but not pass it; one that passes it is dropped undecoded.
@@ -348,6 +361,10 @@ struct SFileRow {
     const char* szFile; // under the JPEG test data
     bool bLoaded;
 };
+
+void PrintTo(const SFileRow& row, std::ostream* os) {
+    *os << row.szName;
+}
 
 class LoadJpegFile : public LoadFromURLTest, public ::testing::WithParamInterface<SFileRow> {};
 
