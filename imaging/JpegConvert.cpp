@@ -1,5 +1,6 @@
 #include "JpegConvert.h"
 
+#include <bit>
 #include <cstring>
 
 bool JpegConvertRow(const unsigned char* pIn, unsigned char* pOut, std::uint32_t nWidth, int nComponents,
@@ -26,5 +27,32 @@ bool JpegConvertRow(const unsigned char* pIn, unsigned char* pOut, std::uint32_t
         return true;
     default:
         return true;
+    }
+}
+
+void JpegExpandGrayInPlace(unsigned char* pRow, std::uint32_t nWidth) {
+    const unsigned char* pGray = pRow + std::size_t{nWidth} * 2;
+    std::uint32_t x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Four pixels a step as three little-endian words: g0 g0 g0 g1 | g1 g1 g2 g2 | g2 g3 g3 g3.
+        // The words end at 3x + 12, at most where the next step's four gray bytes begin (2w + x + 4).
+        for (; x + 4 <= nWidth; x += 4) {
+            std::uint32_t nGray;
+            std::memcpy(&nGray, pGray + x, 4);
+            const std::uint32_t g0 = nGray & 0xff, g1 = (nGray >> 8) & 0xff, g2 = (nGray >> 16) & 0xff,
+                                g3 = nGray >> 24;
+            const std::uint32_t w0 = g0 * 0x010101u | g1 << 24;
+            const std::uint32_t w1 = g1 * 0x0101u | g2 * 0x01010000u;
+            const std::uint32_t w2 = g2 | g3 * 0x01010100u;
+            unsigned char* pOut = pRow + std::size_t{x} * 3;
+            std::memcpy(pOut, &w0, 4);
+            std::memcpy(pOut + 4, &w1, 4);
+            std::memcpy(pOut + 8, &w2, 4);
+        }
+    }
+    for (; x < nWidth; ++x) {
+        const unsigned char g = pGray[x];
+        unsigned char* pOut = pRow + std::size_t{x} * 3;
+        pOut[0] = pOut[1] = pOut[2] = g;
     }
 }

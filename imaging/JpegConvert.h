@@ -8,3 +8,7 @@
 // components from a file of another colour space.
 bool JpegConvertRow(const unsigned char* pIn, unsigned char* pOut, std::uint32_t nWidth, int nComponents,
                     bool bCmykFile);
+
+// Spreads a gray row into R, G, B in place: the nWidth gray bytes stand at pRow + 2 * nWidth (the
+// last third of the row) and end up as g, g, g from pRow on. Every write lands on bytes already read.
+void JpegExpandGrayInPlace(unsigned char* pRow, std::uint32_t nWidth);

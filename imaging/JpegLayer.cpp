@@ -79,8 +79,11 @@ int ReadRows(SJpegDecode& d, unsigned char* pOut, unsigned char* pChunk) {
     if (cinfo.output_components == 4 && !bCmykFile) {
         return kErrColorSpace;
     }
-    // Three-component rows are already R, G, B: libjpeg writes them straight into place.
+    // Three-component rows are already R, G, B: libjpeg writes them straight into place. Gray rows
+    // go into the last third of their output row and are spread out from there.
     const bool bDirect = cinfo.output_components == 3;
+    const bool bGray = cinfo.output_components == 1;
+    const std::size_t nGrayOffset = std::size_t{cinfo.output_width} * 2;
     JSAMPROW rows[kChunkRows];
     while (cinfo.output_scanline < cinfo.output_height) {
         const JDIMENSION nFirst = cinfo.output_scanline;
@@ -89,13 +92,18 @@ int ReadRows(SJpegDecode& d, unsigned char* pOut, unsigned char* pChunk) {
             nWant = kChunkRows;
         }
         for (JDIMENSION i = 0; i < nWant; ++i) {
-            rows[i] = bDirect ? pOut + (nFirst + i) * nOutStride : pChunk + i * nChunkStride;
+            unsigned char* pRow = pOut + (nFirst + i) * nOutStride;
+            rows[i] = bDirect ? pRow : bGray ? pRow + nGrayOffset : pChunk + i * nChunkStride;
         }
         const JDIMENSION nGot = jpeg_read_scanlines(&cinfo, rows, nWant);
         if (nGot == 0) {
             return kErrRows;
         }
-        if (!bDirect) {
+        if (bGray) {
+            for (JDIMENSION i = 0; i < nGot; ++i) {
+                JpegExpandGrayInPlace(pOut + (nFirst + i) * nOutStride, cinfo.output_width);
+            }
+        } else if (!bDirect) {
             for (JDIMENSION i = 0; i < nGot; ++i) {
                 JpegConvertRow(rows[i], pOut + (nFirst + i) * nOutStride, cinfo.output_width,
                                cinfo.output_components, bCmykFile);
@@ -136,7 +144,7 @@ unsigned char* Decode(SJpegDecode& d, std::FILE* pFile, std::uint32_t& nWidth, s
     }
     const int nComponents = d.cinfo.output_components;
     std::unique_ptr<unsigned char[]> pChunk;
-    if (nComponents != 3) {
+    if (nComponents != 3 && nComponents != 1) {
         pChunk.reset(
             new (std::nothrow) unsigned char[std::size_t{d.cinfo.output_width} * nComponents * kChunkRows]);
         if (!pChunk) {
@@ -184,6 +192,8 @@ SJpegHandle* JpegOpenFile(const char* szPath) {
         SetLastError(kErrOpen);
         return nullptr;
     }
+    // The source reads whole 4096-byte pieces itself; a stream buffer would only add a copy.
+    std::setvbuf(hJpeg->pFile, nullptr, _IONBF, 0);
     hJpeg->nTag1 = kJpegHandleTag1;
     hJpeg->nTag2 = kJpegHandleTag2;
     hJpeg->nSourceKind = kJpegSourceFile;
