@@ -17,6 +17,7 @@
 #include "CollagePainter.h"
 #include "CrawlThread.h"
 #include "CurrentImagesDlg.h"
+#include "DownloadFile.h"
 #include "DrawingContext.h"
 #include "GoToUrlDlg.h"
 #include "ImageThread.h"
@@ -96,6 +97,7 @@ void CKelvaneView::OnDestroy() {
         // A worker that outlived the bound still holds the crawler and this view: end the process
         // here, before either is destroyed under it.
         Trace("Abandoning a worker thread at shutdown...\n");
+        CDownloadFile::RemoveProcessFileName();
         std::fflush(nullptr);
         std::_Exit(EXIT_SUCCESS);
     }

@@ -34,15 +34,24 @@ CDownloadFile::~CDownloadFile() {
         ::unlink(m_strPath.c_str());
 }
 
+namespace {
+std::mutex s_processFileMutex;
+std::unique_ptr<CDownloadFile> s_pProcessFile;
+} // namespace
+
+void CDownloadFile::RemoveProcessFileName() {
+    std::lock_guard lock(s_processFileMutex);
+    if (s_pProcessFile && s_pProcessFile->IsOpen() && s_pProcessFile->m_nOwnerPid == ::getpid())
+        ::unlink(s_pProcessFile->m_strPath.c_str());
+}
+
 CDownloadFile* CDownloadFile::ForProcess() {
-    static std::mutex s_mutex;
-    static std::unique_ptr<CDownloadFile> s_pFile;
-    std::lock_guard lock(s_mutex);
-    if (s_pFile && s_pFile->m_nOwnerPid != ::getpid())
-        s_pFile.reset();
-    if (!s_pFile || !s_pFile->IsOpen())
-        s_pFile = std::make_unique<CDownloadFile>(TemporaryDirectory());
-    return s_pFile->IsOpen() ? s_pFile.get() : nullptr;
+    std::lock_guard lock(s_processFileMutex);
+    if (s_pProcessFile && s_pProcessFile->m_nOwnerPid != ::getpid())
+        s_pProcessFile.reset();
+    if (!s_pProcessFile || !s_pProcessFile->IsOpen())
+        s_pProcessFile = std::make_unique<CDownloadFile>(TemporaryDirectory());
+    return s_pProcessFile->IsOpen() ? s_pProcessFile.get() : nullptr;
 }
 
 std::string CDownloadFile::TemporaryDirectory() {

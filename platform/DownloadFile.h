@@ -23,6 +23,10 @@ public:
     // tried again at the next call. nullptr when no file can be made.
     static CDownloadFile* ForProcess();
 
+    // Removes the process's file from its directory at once, for a program that ends without
+    // running its destructors; a download still writing keeps its open file.
+    static void RemoveProcessFileName();
+
     // $TMPDIR when set and not empty, else /tmp.
     static std::string TemporaryDirectory();
 

@@ -1,13 +1,16 @@
 #include <QtTest>
 
 #include <QApplication>
+#include <QDir>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <thread>
 
+#include "DownloadFile.h"
 #include "KelvaneView.h"
 #include "SharedGlobals.h"
 #include "TestHttpServer.h"
@@ -42,6 +45,9 @@ int RunAbandoningChild(int argc, char** argv) {
             return 0;
         },
         nullptr, g_pCrawlThread);
+    if (!CDownloadFile::ForProcess()) {
+        return 4;
+    }
     std::printf("closing\n");
     pView.reset();
     std::printf("returned\n");
@@ -88,9 +94,12 @@ private slots:
     }
 
     void workerAliveAtBoundEndsProcessBeforeDestruction() {
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(kChildVariable, "1");
+        environment.insert("TMPDIR", tmp.path());
         child.setProcessEnvironment(environment);
         const auto start = std::chrono::steady_clock::now();
         child.start(QCoreApplication::applicationFilePath(), {});
@@ -103,6 +112,8 @@ private slots:
         QVERIFY(output.contains("closing"));
         QVERIFY(!output.contains("returned"));
         QVERIFY(elapsed >= std::chrono::seconds(CKelvaneView::kShutdownWaitSeconds - 1));
+        // Ending early still takes the download file away.
+        QVERIFY(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
 };
 
