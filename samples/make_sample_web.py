@@ -314,7 +314,9 @@ def make_pages(rng, plan):
     pages = []  # (path from web root) of every page written
     all_pages = {s: [f"{s}/index.html"] + [f"{s}/page{i}.html" for i in range(1, PAGES_PER_SECTION)]
                  for s in sections}
-    outside = ["http://example.com/", "http://www.example.org/gallery.html", "http://example.net/pictures/index.html"]
+    # Other sites on this machine's loopback addresses, where nothing listens: the crawl files
+    # them as other hosts and fails fast, and never leaves the machine.
+    outside = ["http://127.0.0.2/", "http://127.0.0.3/gallery.html", "http://localhost:9/pictures/index.html"]
     dead = ["missing.html", "/gone/away.html", "../nowhere/page.html", "old-page.html#top"]
 
     for s in sections:
