@@ -17,11 +17,13 @@ void Require(bool bCondition) {
         std::abort();
 }
 
-void CheckInvariants(const CCrawlSession& crawler) {
+// Returns how many URLs the store holds in all, visited ones included.
+std::size_t CheckInvariants(const CCrawlSession& crawler) {
     const auto servers = crawler.CopyServers();
     Require(static_cast<int>(servers.size()) <= crawler.GetMaxServers() + 1);
     std::set<std::string> hosts;
     int nUnvisited = 0, nImages = 0;
+    std::size_t nAll = 0;
     for (const auto& entry : servers) {
         Require(hosts.insert(entry.m_strHost).second);
         Require(static_cast<int>(entry.m_Unvisited.size()) <= crawler.GetMaxUnvisitedPerServer());
@@ -35,9 +37,11 @@ void CheckInvariants(const CCrawlSession& crawler) {
         Require(images.size() == entry.m_ImageURLs.size());
         nUnvisited += static_cast<int>(entry.m_Unvisited.size());
         nImages += static_cast<int>(entry.m_ImageURLs.size());
+        nAll += entry.m_Unvisited.size() + entry.m_Visited.size() + entry.m_ImageURLs.size();
     }
     Require(crawler.GetUnvisitedCount() == nUnvisited);
     Require(crawler.GetImageCount() == nImages);
+    return nAll;
 }
 
 } // namespace
@@ -73,8 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     }
     std::string strImage, strPage;
     pCrawler->GetImageURL(static_cast<int>(nSize), strImage, strPage);
-    CheckInvariants(*pCrawler);
-    if (pCrawler->GetUnvisitedCount() + pCrawler->GetImageCount() > 400)
+    // The visited lists have no bound of their own; keep the store small enough to stay fast.
+    if (CheckInvariants(*pCrawler) > 600)
         pCrawler->ClearServers();
     return 0;
 }
