@@ -1,8 +1,8 @@
+#include "CommandOutput.h"
 #include "TestHttpServer.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -14,17 +14,7 @@ namespace {
 std::string RunCrawl(const std::string& strArguments, int& nExit) {
     const std::string strCommand =
         std::string(KELVANE_TOOLS_DIR) + "/kelvane-crawl " + strArguments + " 2>/dev/null";
-    FILE* pPipe = popen(strCommand.c_str(), "r");
-    if (!pPipe) {
-        nExit = -1;
-        return {};
-    }
-    std::string out;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pPipe)) != 0;)
-        out.append(buffer, n);
-    nExit = pclose(pPipe);
-    return out;
+    return RunCommandOutput(strCommand, nExit);
 }
 
 struct CrawlToolCase {

@@ -1,6 +1,7 @@
+#include "CommandOutput.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -16,18 +17,7 @@ std::string ReadFile(const std::string& strPath) {
 
 // Runs the tool through the shell with the given arguments and returns what it printed.
 std::string RunTool(const std::string& strArguments, int& nExit) {
-    const std::string strCommand = std::string(KELVANE_TOOLS_DIR) + "/kelvane-links " + strArguments;
-    FILE* pPipe = popen(strCommand.c_str(), "r");
-    if (!pPipe) {
-        nExit = -1;
-        return {};
-    }
-    std::string out;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pPipe)) != 0;)
-        out.append(buffer, n);
-    nExit = pclose(pPipe);
-    return out;
+    return RunCommandOutput(std::string(KELVANE_TOOLS_DIR) + "/kelvane-links " + strArguments, nExit);
 }
 
 struct ToolCase {
