@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "KelvaneView.h"
 #include "ServerEntry.h"
 #include "SharedGlobals.h"
+#include "TestHttpServer.h"
 
 namespace {
 
@@ -392,6 +394,76 @@ private slots:
             }
             QVERIFY(bFiled);
         }
+    }
+
+    void goToURLIsFetchedAtTheNextCrawlStep_data() {
+        QTest::addColumn<bool>("bRestart");
+        QTest::newRow("box ticked") << true;
+        QTest::newRow("box cleared") << false;
+    }
+
+    void goToURLIsFetchedAtTheNextCrawlStep() {
+        QFETCH(bool, bRestart);
+        qputenv("no_proxy", "127.0.0.1");
+        CTestHttpServer server;
+        server.SetPage("/dir/page.html", "<A HREF=\"next.html\">next</A>\n"
+                                         "<A HREF=\"/top.html\">top</A>\n"
+                                         "<A HREF=\"http://elsewhere.test/far.html\">far</A>\n"
+                                         "<IMG SRC=\"pic.gif\">\n");
+        const std::string strPage = server.GetURL("/dir/page.html");
+        auto pView = MakeView();
+        pView->OnCollageActive();
+        QVERIFY(WaitForWorkers());
+        CCrawlSession& crawler = pView->GetCrawler();
+        // Other pages the random pick could take, had the next URL not gone first.
+        for (int i = 0; i < 5; ++i) {
+            crawler.AddUnvisitedURL(server.GetURL("/stored" + std::to_string(i) + ".html"));
+        }
+
+        WhenModal([&strPage, bRestart](QWidget* pModal) {
+            auto* pEdit = pModal->findChild<QLineEdit*>();
+            auto* pCheck = pModal->findChild<QCheckBox*>();
+            QVERIFY(pEdit != nullptr && pCheck != nullptr);
+            pEdit->setText(QString::fromStdString(strPage));
+            pCheck->setChecked(bRestart);
+            static_cast<QDialog*>(pModal)->accept();
+        });
+        pView->OnGoToURL();
+        QCOMPARE(server.GetRequestCount(), std::size_t{0});
+
+        // The view is inactive, so no worker runs: the step is this thread's alone.
+        g_bRunning.store(true);
+        const int nResult = crawler.CrawlStep(CRAWL_RANDOM);
+        g_bRunning.store(false);
+        QCOMPARE(nResult, 1);
+        const auto requests = server.GetRequests();
+        QCOMPARE(requests.size(), std::size_t{1});
+        QCOMPARE(requests[0].Target(), std::string("/dir/page.html"));
+        QCOMPARE(crawler.GetCurrentURL(), strPage);
+        QCOMPARE(crawler.GetNextURL(), std::string());
+
+        std::vector<std::string> pageLinks;
+        std::vector<std::string> elsewhere;
+        std::vector<std::string> pictures;
+        std::vector<std::string> picturePages;
+        for (const CServerEntry& entry : crawler.CopyServers()) {
+            if (entry.m_strHost == server.GetServer()) {
+                pageLinks = entry.m_Unvisited;
+                pictures = entry.m_ImageURLs;
+                picturePages = entry.m_ImagePages;
+            } else if (entry.m_strHost == "elsewhere.test") {
+                elsewhere = entry.m_Unvisited;
+            }
+        }
+        const auto holds = [](const std::vector<std::string>& urls, const std::string& strURL) {
+            return std::find(urls.begin(), urls.end(), strURL) != urls.end();
+        };
+        QVERIFY(holds(pageLinks, server.GetURL("/dir/next.html")));
+        QVERIFY(holds(pageLinks, server.GetURL("/top.html")));
+        QCOMPARE(holds(pageLinks, server.GetURL("/stored0.html")), !bRestart);
+        QCOMPARE(elsewhere, std::vector<std::string>{"http://elsewhere.test/far.html"});
+        QCOMPARE(pictures, std::vector<std::string>{server.GetURL("/dir/pic.gif")});
+        QCOMPARE(picturePages, std::vector<std::string>{strPage});
     }
 
     void timerTicksBehindOpenDialog() {
