@@ -131,13 +131,15 @@ unsigned char* Decode(SJpegDecode& d, std::FILE* pFile, std::uint32_t& nWidth, s
         SetLastError(nError);
         return nullptr;
     }
-    nWidth = d.cinfo.output_width;
-    nHeight = d.cinfo.output_height;
-    const std::uint64_t nPixels = std::uint64_t{nWidth} * nHeight;
-    if (nPixels > kMaxPixels || nPixels * 3 > kMaxOutputBytes) {
+    const std::uint64_t nPixels = std::uint64_t{d.cinfo.output_width} * d.cinfo.output_height;
+    // Refused before libjpeg allocates for it; the sizes are reported as for any picture too large.
+    if (nPixels > kMaxPixels) {
+        nWidth = d.cinfo.output_width;
+        nHeight = d.cinfo.output_height;
         SetLastError(kErrMemory);
         return nullptr;
     }
+    // A picture that cannot be started leaves the sizes as they were.
     if (int nError = StartDecompress(d); nError != kErrNone) {
         SetLastError(nError);
         return nullptr;
@@ -151,6 +153,12 @@ unsigned char* Decode(SJpegDecode& d, std::FILE* pFile, std::uint32_t& nWidth, s
             SetLastError(kErrMemory);
             return nullptr;
         }
+    }
+    nWidth = d.cinfo.output_width;
+    nHeight = d.cinfo.output_height;
+    if (nPixels * 3 > kMaxOutputBytes) {
+        SetLastError(kErrMemory);
+        return nullptr;
     }
     unsigned char* pOut = AllocBuffer(nPixels * 3);
     if (pOut == nullptr) {

@@ -13,6 +13,8 @@ Each file is named for what it shows:
   cmyk_24x16.jpg            four components, Adobe marker (CMYK)
   truncated_half.jpg        colour_64x48.jpg cut half-way through its scan data
   truncated_progressive.jpg progressive_64x48.jpg cut after its first scans
+  bad_second_scan.jpg       progressive_64x48.jpg whose second scan header names a band past the
+                            64 coefficients: the header reads, starting the decompression fails
   soi_only.jpg              a start-of-image marker and nothing else
   empty.jpg                 zero bytes
   not_a_jpeg.jpg            a text file
@@ -100,6 +102,10 @@ def main():
     write("truncated_half.jpg", colour[:sos + (len(colour) - sos) // 2])
     psos = find_marker(progressive, 0xDA)
     write("truncated_progressive.jpg", progressive[:psos + (len(progressive) - psos) // 3])
+    # Scan header: FF DA, length, Ns, Ns x (component, tables), Ss, Se, Ah/Al.
+    second = progressive.index(b"\xFF\xDA", psos + 2)
+    se = second + 4 + 1 + 2 * progressive[second + 4] + 1
+    write("bad_second_scan.jpg", progressive[:se] + b"\x40" + progressive[se + 1:])
     write("soi_only.jpg", b"\xFF\xD8")
     write("empty.jpg", b"")
     write("not_a_jpeg.jpg", b"<html><body>404 Not Found</body></html>\n")

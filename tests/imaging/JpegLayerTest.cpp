@@ -182,6 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SOutcomeRow{"EmptyFile", "empty.jpg", false, 0, 0, 9},
                       SOutcomeRow{"StartOfImageOnly", "soi_only.jpg", false, 0, 0, 9},
                       SOutcomeRow{"NotAJpeg", "not_a_jpeg.jpg", false, 0, 0, 9},
+                      SOutcomeRow{"StartFailsLeavingTheSizes", "bad_second_scan.jpg", false, 0, 0, 9},
                       SOutcomeRow{"HugeClaimRefused", "huge_65000x65000.jpg", false, 65000, 65000, 1},
                       SOutcomeRow{"OneColumnOverLimit", "over_limit_8193x4096.jpg", false, 8193, 4096, 1},
                       SOutcomeRow{"MissingFile", "no_such_file.jpg", false, 0, 0, 5}),
