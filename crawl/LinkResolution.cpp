@@ -3,6 +3,50 @@
 #include "ParseURL.h"
 #include "UpperCase.h"
 
+namespace {
+
+// Collapses "dir/../" pairs one after the other, always the first "/../" of the text with the
+// directory before it; a step that would climb into "http://" rejects the link and leaves the
+// text as it stood then. Done in one pass, so a hostile link of megabytes costs linear time.
+bool CollapseParentSteps(std::string& strLink) {
+    const std::string strText = std::move(strLink);
+    std::string strOut; // the collapsed text so far; ends in '/' after every step
+    std::size_t nPos = 0;
+    for (;;) {
+        // After a step the text reads strOut + the rest of strText; a "/../" can only start at
+        // strOut's final '/' or inside the rest.
+        std::size_t nStep;
+        std::size_t nResume;
+        if (!strOut.empty() && strOut.back() == '/' && strText.compare(nPos, 3, "../") == 0) {
+            nStep = strOut.size() - 1;
+            nResume = nPos + 3;
+        } else {
+            const std::size_t nFound = strText.find("/../", nPos);
+            if (nFound == std::string::npos) {
+                strOut.append(strText, nPos);
+                break;
+            }
+            strOut.append(strText, nPos, nFound - nPos);
+            strOut += '/';
+            nStep = strOut.size() - 1;
+            nPos = nFound + 1;
+            nResume = nFound + 4;
+        }
+        const std::size_t nSlash = nStep == 0 ? std::string::npos : strOut.rfind('/', nStep - 1);
+        if (nSlash == std::string::npos || nSlash < 8) {
+            strOut.append(strText, nPos);
+            strLink = std::move(strOut);
+            return nSlash == std::string::npos;
+        }
+        strOut.resize(nSlash + 1);
+        nPos = nResume;
+    }
+    strLink = std::move(strOut);
+    return true;
+}
+
+} // namespace
+
 bool CCrawlSession::ResolveURL(std::string& strLink) const {
     if (const std::size_t nHash = strLink.find('#'); nHash != std::string::npos)
         strLink.erase(nHash);
@@ -26,18 +70,7 @@ bool CCrawlSession::ResolveURL(std::string& strLink) const {
         strLink.insert(0, strBase);
     }
 
-    // Collapse "dir/../" pairs; a step that would climb into "http://" rejects the link.
-    for (;;) {
-        const std::size_t nStep = strLink.find("/../");
-        if (nStep == std::string::npos || nStep == 0)
-            return true;
-        const std::size_t nSlash = strLink.rfind('/', nStep - 1);
-        if (nSlash == std::string::npos)
-            return true;
-        if (nSlash < 8)
-            return false;
-        strLink.erase(nSlash + 1, nStep + 4 - (nSlash + 1));
-    }
+    return CollapseParentSteps(strLink);
 }
 
 bool CCrawlSession::IsCrawlableLink(std::string& strLink) const {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 struct LinkCase {
@@ -65,6 +67,43 @@ const LinkCase kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, LinkResolution, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Links of megabytes, as one line of a hostile page can hold (up to 8 MiB): built in the test,
+// so that the other tests do not pay for them.
+struct LongLinkCase {
+    const char* name;
+    const char* piece;
+    std::size_t nTimes;
+    const char* tail;
+    bool bAccepted;
+    const char* resolved;
+    bool bImage;
+};
+
+class LongLinkResolution : public ::testing::TestWithParam<LongLinkCase> {};
+
+TEST_P(LongLinkResolution, CollapsesLikeAShortOne) {
+    const LongLinkCase& c = GetParam();
+    std::string link;
+    link.reserve(std::strlen(c.piece) * c.nTimes + std::strlen(c.tail));
+    for (std::size_t i = 0; i < c.nTimes; ++i)
+        link += c.piece;
+    link += c.tail;
+    CCrawlSession crawler;
+    crawler.SetCurrentPage("h", "/dir/page.html");
+    std::string image = link;
+    EXPECT_EQ(crawler.ResolveURL(link), c.bAccepted);
+    EXPECT_TRUE(link == c.resolved) << link.substr(0, 100);
+    EXPECT_EQ(crawler.IsImageURL(image), c.bImage);
+}
+
+const LongLinkCase kLongCases[] = {
+    {"parent_chain", "a/../", 1600000, "x.gif", true, "http://h/dir/x.gif", true},
+    {"parent_chain_above_host", "ab/cd/../../", 640000, "../../x.gif", false, "http://h/../x.gif", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, LongLinkResolution, ::testing::ValuesIn(kLongCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
