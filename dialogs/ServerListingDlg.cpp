@@ -6,6 +6,7 @@
 #include "ui_ServerListingDlg.h"
 
 #include <QEvent>
+#include <QHeaderView>
 
 namespace {
 
@@ -29,6 +30,11 @@ CServerListingDlg::CServerListingDlg(QWidget* pParent)
     : CKelvaneDialog(pParent), m_ui(std::make_unique<Ui::ServerListingDlg>()) {
     m_ui->setupUi(this);
     FinishLayout();
+    // The one column is as wide as its widest shown item, so a long address is never cut
+    // short: the tree scrolls sideways to show the rest of it.
+    QHeaderView* pHeader = m_ui->treeServers->header();
+    pHeader->setStretchLastSection(false);
+    pHeader->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_ui->treeServers->viewport()->installEventFilter(this);
 }
 

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -90,12 +91,14 @@ private slots:
     void currentImagesEmptyWithoutSources();
     void currentImagesDoubleClick();
     void currentImagesLayout();
+    void currentImagesScrollBarOnlyWhenNeeded();
     void serverListingTree();
     void serverListingPrefixRule_data();
     void serverListingPrefixRule();
     void serverListingNotRefreshed();
     void serverListingWhileCrawling();
     void serverListingLayout();
+    void serverListingLongURLScrollsSideways();
 };
 
 void TestListingDialogs::currentImagesInDrawingOrder() {
@@ -198,6 +201,23 @@ void TestListingDialogs::currentImagesLayout() {
     QVERIFY(pCurrent->sizeHint().width() <= pCurrent->width());
     QVERIFY(!(pCurrent->focusPolicy() & Qt::TabFocus));
     QCOMPARE(dlg.findChild<QListWidget*>(QStringLiteral("listImages"))->isSortingEnabled(), false);
+}
+
+void TestListingDialogs::currentImagesScrollBarOnlyWhenNeeded() {
+    // A list box with a vertical scroll bar hides it while every item fits.
+    CCrawlSession crawler;
+    std::vector<std::string> urls = {"http://a.example/1.gif", "http://b.example/2.jpg"};
+    CCurrentImagesDlg dlg;
+    dlg.m_pCrawler = &crawler;
+    dlg.m_fnImageURLs = [&urls] { return urls; };
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto* pList = dlg.findChild<QListWidget*>(QStringLiteral("listImages"));
+    QTRY_VERIFY(!pList->verticalScrollBar()->isVisible());
+    for (int i = 0; i < 100; ++i)
+        urls.push_back("http://c.example/" + std::to_string(i) + ".gif");
+    QTest::mouseClick(dlg.findChild<QRadioButton*>(QStringLiteral("radioCurrent")), Qt::LeftButton);
+    QTRY_VERIFY(pList->verticalScrollBar()->isVisible());
 }
 
 void TestListingDialogs::serverListingTree() {
@@ -355,6 +375,26 @@ void TestListingDialogs::serverListingLayout() {
     QCOMPARE(dlg.findChild<QWidget*>(QStringLiteral("treeServers"))->geometry(),
              dlu.ToPixels(QRect(7, 7, 276, 143)));
     QCOMPARE(dlg.focusWidget(), dlg.findChild<QWidget*>(QStringLiteral("buttonOK")));
+}
+
+void TestListingDialogs::serverListingLongURLScrollsSideways() {
+    // An address wider than the tree is shown whole, reached with the horizontal scroll bar.
+    CCrawlSession crawler;
+    const std::string strLong = "http://long.example/" + std::string(300, 'x') + "/end.html";
+    QVERIFY(crawler.AddUnvisitedURL(strLong));
+    CServerListingDlg dlg;
+    dlg.m_pCrawler = &crawler;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto* pTree = dlg.findChild<QTreeWidget*>(QStringLiteral("treeServers"));
+    QTreeWidgetItem* pItem = FindItem(pTree, QString::fromStdString(strLong));
+    QVERIFY(pItem != nullptr);
+    pTree->expandAll();
+    QTRY_VERIFY(pTree->horizontalScrollBar()->isVisible());
+    const QRect rectItem = pTree->visualItemRect(pItem);
+    const int nTextWidth = pTree->fontMetrics().horizontalAdvance(pItem->text(0));
+    QVERIFY2(pTree->columnWidth(0) - rectItem.left() >= nTextWidth,
+             qPrintable(QStringLiteral("column %1, text %2").arg(pTree->columnWidth(0)).arg(nTextWidth)));
 }
 
 QTEST_MAIN(TestListingDialogs)
