@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include <curl/curl.h>
 
@@ -155,7 +156,12 @@ std::size_t CHttpResponse::OnBody(char* pData, std::size_t nSize, std::size_t nC
         pData += nTake;
         nBytes -= nTake;
     }
-    self->m_Pending.assign(pData, pData + nBytes);
+    // No exception may cross libcurl's C frames: running out of memory here fails the transfer.
+    try {
+        self->m_Pending.assign(pData, pData + nBytes);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
     self->m_nPendingPos = 0;
     return nTotal;
 }
