@@ -9,6 +9,8 @@ namespace {
 // directory before it; a step that would climb into "http://" rejects the link and leaves the
 // text as it stood then. Done in one pass, so a hostile link of megabytes costs linear time.
 bool CollapseParentSteps(std::string& strLink) {
+    if (strLink.find("/../") == std::string::npos)
+        return true;
     const std::string strText = std::move(strLink);
     std::string strOut; // the collapsed text so far; ends in '/' after every step
     std::size_t nPos = 0;

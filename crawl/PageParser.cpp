@@ -78,6 +78,8 @@ int CCrawlSession::ParsePage(CLineSource* pFile) {
     CParsingScope parsing(m_bParsing);
     if (!pFile)
         return 0;
+    // Only this thread sets the current URL, and not while it parses: read it once.
+    const std::string strPageURL = GetCurrentURL();
     int nResult = 0;
     std::string strLine;
     std::string strUpper;
@@ -93,7 +95,7 @@ int CCrawlSession::ParsePage(CLineSource* pFile) {
                 continue;
             if (rule.bImage) {
                 if (IsImageURL(strValue))
-                    AddImageURL(std::move(strValue), GetCurrentURL());
+                    AddImageURL(std::move(strValue), strPageURL);
             } else if (IsCrawlableLink(strValue)) {
                 AddUnvisitedURL(std::move(strValue));
             }
