@@ -211,13 +211,15 @@ void TestListingDialogs::currentImagesScrollBarOnlyWhenNeeded() {
     dlg.m_pCrawler = &crawler;
     dlg.m_fnImageURLs = [&urls] { return urls; };
     dlg.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     auto* pList = dlg.findChild<QListWidget*>(QStringLiteral("listImages"));
-    QTRY_VERIFY(!pList->verticalScrollBar()->isVisible());
+    // Laid out at once, without running the event loop.
+    pList->doItemsLayout();
+    QVERIFY(!pList->verticalScrollBar()->isVisible());
     for (int i = 0; i < 100; ++i)
         urls.push_back("http://c.example/" + std::to_string(i) + ".gif");
     QTest::mouseClick(dlg.findChild<QRadioButton*>(QStringLiteral("radioCurrent")), Qt::LeftButton);
-    QTRY_VERIFY(pList->verticalScrollBar()->isVisible());
+    pList->doItemsLayout();
+    QVERIFY(pList->verticalScrollBar()->isVisible());
 }
 
 void TestListingDialogs::serverListingTree() {
@@ -385,16 +387,16 @@ void TestListingDialogs::serverListingLongURLScrollsSideways() {
     CServerListingDlg dlg;
     dlg.m_pCrawler = &crawler;
     dlg.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     auto* pTree = dlg.findChild<QTreeWidget*>(QStringLiteral("treeServers"));
     QTreeWidgetItem* pItem = FindItem(pTree, QString::fromStdString(strLong));
     QVERIFY(pItem != nullptr);
     pTree->expandAll();
-    QTRY_VERIFY(pTree->horizontalScrollBar()->isVisible());
-    const QRect rectItem = pTree->visualItemRect(pItem);
+    // Laid out at once, without running the event loop.
+    pTree->doItemsLayout();
     const int nTextWidth = pTree->fontMetrics().horizontalAdvance(pItem->text(0));
-    QVERIFY2(pTree->columnWidth(0) - rectItem.left() >= nTextWidth,
+    QVERIFY2(pTree->columnWidth(0) - pTree->visualItemRect(pItem).left() >= nTextWidth,
              qPrintable(QStringLiteral("column %1, text %2").arg(pTree->columnWidth(0)).arg(nTextWidth)));
+    QVERIFY(pTree->horizontalScrollBar()->isVisible());
 }
 
 QTEST_MAIN(TestListingDialogs)

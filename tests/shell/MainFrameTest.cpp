@@ -33,6 +33,23 @@ QList<QKeySequence> Keys(std::initializer_list<const char*> keys) {
     return list;
 }
 
+// Counts the events of one type that reach the watched object.
+class CEventCounter : public QObject {
+public:
+    CEventCounter(QEvent::Type nType, int& nCount) : m_nType(nType), m_nCount(nCount) {}
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override {
+        if (pEvent->type() == m_nType)
+            ++m_nCount;
+        return QObject::eventFilter(pWatched, pEvent);
+    }
+
+private:
+    QEvent::Type m_nType;
+    int& m_nCount;
+};
+
 } // namespace
 
 class CMainFrameTest : public QObject {
@@ -51,6 +68,7 @@ private slots:
     void HighlightedItemShowsItsPrompt();
     void ClosingTheMenuShowsReadyAgain();
     void ViewStatusTextReachesThePane();
+    void StatusTextIsPaintedWithinTheTick();
     void EscTogglesActiveAndItsCheckMark();
     void DisabledAcceleratorsDoNothing_data();
     void DisabledAcceleratorsDoNothing();
@@ -274,6 +292,24 @@ void CMainFrameTest::ViewStatusTextReachesThePane() {
     QTRY_VERIFY_WITH_TIMEOUT(m_pFrame->GetPaneText(0).startsWith(QStringLiteral("Crawling: ")) ||
                                  m_pFrame->GetPaneText(0).startsWith(QStringLiteral("Loading: ")),
                              10000);
+}
+
+void CMainFrameTest::StatusTextIsPaintedWithinTheTick() {
+    // The pane is updated at once, not at the next pass of the event loop.
+    StopCollage();
+    QLabel* pPane = m_pFrame->m_wndStatusBar->findChild<QLabel*>();
+    QVERIFY(pPane);
+    QTRY_VERIFY(pPane->isVisible());
+    // A text the tick will not write, painted before the count starts.
+    m_pFrame->SetPaneText(0, QStringLiteral("Ready"));
+    QCoreApplication::processEvents();
+    int nPaints = 0;
+    CEventCounter counter(QEvent::Paint, nPaints);
+    pPane->installEventFilter(&counter);
+    m_pFrame->GetView()->OnTimer(CKelvaneView::kCollageTimerID);
+    QCOMPARE(m_pFrame->GetPaneText(0), QString::fromStdString(m_pFrame->GetView()->GetStatusText()));
+    QVERIFY(nPaints > 0);
+    pPane->removeEventFilter(&counter);
 }
 
 void CMainFrameTest::EscTogglesActiveAndItsCheckMark() {
