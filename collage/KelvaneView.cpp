@@ -1,13 +1,11 @@
 #include "KelvaneView.h"
 
 #include <QColorDialog>
-#include <QDesktopServices>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTimerEvent>
-#include <QUrl>
 
 #include <chrono>
 #include <cstdio>
@@ -21,6 +19,7 @@
 #include "DrawingContext.h"
 #include "GoToUrlDlg.h"
 #include "ImageThread.h"
+#include "OpenURL.h"
 #include "QtText.h"
 #include "ServerListingDlg.h"
 #include "SetNumberImagesDlg.h"
@@ -180,12 +179,7 @@ void CKelvaneView::OnLButtonDblClk(std::int32_t x, std::int32_t y) {
     if (strPageURL.empty()) {
         return;
     }
-    // Only web pages go to the browser; the desktop would run anything else it is handed.
-    const QUrl url(ToQString(strPageURL), QUrl::TolerantMode);
-    const QString strScheme = url.scheme().toLower();
-    if (url.isValid() && (strScheme == "http" || strScheme == "https")) {
-        QDesktopServices::openUrl(url);
-    }
+    OpenURL(strPageURL);
 }
 
 void CKelvaneView::OnSetPause() {

@@ -17,5 +17,11 @@ void OpenURL(const std::string& strURL) {
             encoded += ch;
         }
     }
-    QDesktopServices::openUrl(QUrl(QString::fromLatin1(encoded), QUrl::TolerantMode));
+    const QUrl url(QString::fromLatin1(encoded), QUrl::TolerantMode);
+    // Only web and mail addresses leave the program: the desktop would take a relative text
+    // (a host name from a crawled page, say) for a local file, and other schemes can run things.
+    const QString strScheme = url.scheme().toLower();
+    if (!url.isValid() || (strScheme != "http" && strScheme != "https" && strScheme != "mailto"))
+        return;
+    QDesktopServices::openUrl(url);
 }

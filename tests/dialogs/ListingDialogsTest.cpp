@@ -280,8 +280,9 @@ void TestListingDialogs::serverListingPrefixRule_data() {
                                     << "";
     QTest::newRow("host") << "start.example"
                           << "";
+    // The prefix rule lets it through, but a host name is no address: nothing is opened.
     QTest::newRow("host with the prefix") << "httpd.example"
-                                          << "httpd.example";
+                                          << "";
     QTest::newRow("host with mixed prefix") << "Httpd.example"
                                             << "";
     QTest::newRow("group label") << "Unvisited URLs"
