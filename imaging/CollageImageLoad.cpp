@@ -40,10 +40,10 @@ EDecoder ChooseDecoder(const std::string& strURL) {
 // Makes the picture's bitmap and fills it from packed R, G, B bytes, one bitmap pixel per
 // image pixel.
 bool TransferPixels(CCollageImage& image, CDrawingContext* pDC, const unsigned char* pRGB) {
-    if (pDC == nullptr || !image.Create(image.w, image.h))
+    if (pDC == nullptr)
         return false;
     const std::size_t nBytes = std::size_t{image.w} * image.h * 3;
-    return image.SetFromRGB(pRGB, nBytes);
+    return image.CreateFromRGB(image.w, image.h, pRGB, nBytes);
 }
 
 enum class EDownload { COMPLETE, STOPPED, FAILED };

@@ -21,6 +21,11 @@ public:
     // there are no pixels or fewer than that many bytes.
     bool SetFromRGB(const unsigned char* pRGB, std::size_t nBytes);
 
+    // Create and SetFromRGB in one pass over the new buffer, for a caller that has every pixel:
+    // false, with no pixels, when either would fail.
+    bool CreateFromRGB(std::uint32_t nWidth, std::uint32_t nHeight, const unsigned char* pRGB,
+                       std::size_t nBytes);
+
     bool HasBitmap() const { return m_pBits != nullptr; }
     std::uint32_t* Bits() { return m_pBits.get(); }
     const std::uint32_t* Bits() const { return m_pBits.get(); }
@@ -29,6 +34,10 @@ public:
     std::size_t BytesPerLine() const { return std::size_t{m_nWidth} * 4; }
 
 private:
+    // The buffer for w x h pixels, left unset; false when it cannot be had.
+    bool Allocate(std::uint32_t nWidth, std::uint32_t nHeight);
+    void ConvertFromRGB(const unsigned char* pRGB);
+
     std::unique_ptr<std::uint32_t[]> m_pBits;
     std::uint32_t m_nWidth = 0;
     std::uint32_t m_nHeight = 0;

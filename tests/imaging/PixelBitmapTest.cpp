@@ -48,13 +48,18 @@ TEST(PixelBitmapTest, RgbBytesBecomeOpaqueRgb32Pixels) {
     // Pixel (x, y) comes from bytes (y * w + x) * 3: red, green, blue.
     const std::vector<unsigned char> rgb = {0x12, 0x34, 0x56, 0xff, 0x00, 0x80, 0x00, 0x00, 0x00,
                                             0xff, 0xff, 0xff, 0x01, 0x02, 0x03, 0xa0, 0xb0, 0xc0};
+    const std::uint32_t expected[6] = {0xff123456, 0xffff0080, 0xff000000,
+                                       0xffffffff, 0xff010203, 0xffa0b0c0};
     CPixelBitmap bitmap;
     ASSERT_TRUE(bitmap.Create(3, 2));
     ASSERT_TRUE(bitmap.SetFromRGB(rgb.data(), rgb.size()));
-    const std::uint32_t expected[6] = {0xff123456, 0xffff0080, 0xff000000,
-                                       0xffffffff, 0xff010203, 0xffa0b0c0};
+    CPixelBitmap inOnePass;
+    ASSERT_TRUE(inOnePass.CreateFromRGB(3, 2, rgb.data(), rgb.size()));
+    ASSERT_EQ(inOnePass.Width(), 3u);
+    ASSERT_EQ(inOnePass.Height(), 2u);
     for (std::size_t i = 0; i < 6; ++i) {
         EXPECT_EQ(bitmap.Bits()[i], expected[i]) << i;
+        EXPECT_EQ(inOnePass.Bits()[i], expected[i]) << i;
     }
 }
 
@@ -65,6 +70,14 @@ TEST(PixelBitmapTest, TooFewBytesAreRefused) {
     EXPECT_FALSE(bitmap.SetFromRGB(rgb.data(), rgb.size()));
     EXPECT_FALSE(bitmap.SetFromRGB(nullptr, 12));
     EXPECT_EQ(bitmap.Bits()[3], 0xff000000u);
+
+    // Made in one pass, a refusal leaves no pixels at all.
+    EXPECT_FALSE(bitmap.CreateFromRGB(2, 2, rgb.data(), rgb.size()));
+    EXPECT_FALSE(bitmap.HasBitmap());
+    EXPECT_EQ(bitmap.Width(), 0u);
+    EXPECT_FALSE(bitmap.CreateFromRGB(2, 2, nullptr, 12));
+    EXPECT_FALSE(bitmap.CreateFromRGB(0, 2, rgb.data(), rgb.size()));
+    EXPECT_FALSE(bitmap.HasBitmap());
 }
 
 } // namespace
