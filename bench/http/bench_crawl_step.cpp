@@ -57,6 +57,15 @@ struct CSite {
     CTestHttpServer server;
 };
 
+// The peer: the same URLs in the same order through one reused libcurl handle.
+void FetchAllWithCurl(CURL* pCurl, const std::vector<std::string>& urls, benchmark::State& state) {
+    for (const std::string& strURL : urls) {
+        curl_easy_setopt(pCurl, CURLOPT_URL, strURL.c_str());
+        if (curl_easy_perform(pCurl) != CURLE_OK)
+            state.SkipWithError("libcurl fetch failed");
+    }
+}
+
 void BM_CrawlStepVersusCurl(benchmark::State& state) {
     static CSite s_site;
     g_bRunning.store(true);
@@ -80,11 +89,7 @@ void BM_CrawlStepVersusCurl(benchmark::State& state) {
             urls.push_back(crawler.GetCurrentURL());
         }
         const auto tCurl = Clock::now();
-        for (const std::string& strURL : urls) {
-            curl_easy_setopt(pCurl, CURLOPT_URL, strURL.c_str());
-            if (curl_easy_perform(pCurl) != CURLE_OK)
-                state.SkipWithError("libcurl fetch failed");
-        }
+        FetchAllWithCurl(pCurl, urls, state);
         const auto tEnd = Clock::now();
         crawlTime += tCurl - tCrawl;
         curlTime += tEnd - tCurl;
@@ -125,11 +130,7 @@ void BM_SessionLinesVersusCurl(benchmark::State& state) {
                 benchmark::DoNotOptimize(strLine.data());
         }
         const auto tCurl = Clock::now();
-        for (const std::string& strURL : urls) {
-            curl_easy_setopt(pCurl, CURLOPT_URL, strURL.c_str());
-            if (curl_easy_perform(pCurl) != CURLE_OK)
-                state.SkipWithError("libcurl fetch failed");
-        }
+        FetchAllWithCurl(pCurl, urls, state);
         const auto tEnd = Clock::now();
         sessionTime += tCurl - tSession;
         curlTime += tEnd - tCurl;
