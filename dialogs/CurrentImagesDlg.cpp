@@ -5,6 +5,7 @@
 #include "ui_CurrentImagesDlg.h"
 
 #include <QEvent>
+#include <QMouseEvent>
 
 namespace {
 
@@ -54,8 +55,10 @@ void CCurrentImagesDlg::OnDblclkImageList() {
 }
 
 bool CCurrentImagesDlg::eventFilter(QObject* pWatched, QEvent* pEvent) {
-    // The list's own handling of the double-click goes on afterwards.
-    if (pWatched == m_ui->listImages->viewport() && pEvent->type() == QEvent::MouseButtonDblClick)
+    // Only the left button's double-click opens, as in the view; the list's own handling of
+    // the double-click goes on afterwards.
+    if (pWatched == m_ui->listImages->viewport() && pEvent->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent*>(pEvent)->button() == Qt::LeftButton)
         OnDblclkImageList();
     return CKelvaneDialog::eventFilter(pWatched, pEvent);
 }

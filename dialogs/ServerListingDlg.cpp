@@ -7,6 +7,7 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QMouseEvent>
 
 namespace {
 
@@ -71,8 +72,10 @@ void CServerListingDlg::OnDblclkTree() {
 }
 
 bool CServerListingDlg::eventFilter(QObject* pWatched, QEvent* pEvent) {
-    // Not consumed: the tree still expands or collapses the item as usual.
-    if (pWatched == m_ui->treeServers->viewport() && pEvent->type() == QEvent::MouseButtonDblClick)
+    // Only the left button's double-click opens, as in the view. Not consumed: the tree still
+    // expands or collapses the item as usual.
+    if (pWatched == m_ui->treeServers->viewport() && pEvent->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent*>(pEvent)->button() == Qt::LeftButton)
         OnDblclkTree();
     return CKelvaneDialog::eventFilter(pWatched, pEvent);
 }

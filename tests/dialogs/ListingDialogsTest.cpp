@@ -22,12 +22,12 @@
 namespace {
 
 // The events of a real double-click: press, release, double-click, release.
-void DoubleClick(QAbstractItemView* pView, const QPoint& point) {
+void DoubleClick(QAbstractItemView* pView, const QPoint& point, Qt::MouseButton button = Qt::LeftButton) {
     QWidget* pViewport = pView->viewport();
-    QTest::mousePress(pViewport, Qt::LeftButton, Qt::NoModifier, point);
-    QTest::mouseRelease(pViewport, Qt::LeftButton, Qt::NoModifier, point);
-    QTest::mouseDClick(pViewport, Qt::LeftButton, Qt::NoModifier, point);
-    QTest::mouseRelease(pViewport, Qt::LeftButton, Qt::NoModifier, point);
+    QTest::mousePress(pViewport, button, Qt::NoModifier, point);
+    QTest::mouseRelease(pViewport, button, Qt::NoModifier, point);
+    QTest::mouseDClick(pViewport, button, Qt::NoModifier, point);
+    QTest::mouseRelease(pViewport, button, Qt::NoModifier, point);
 }
 
 void DoubleClickItem(QListWidget* pList, QListWidgetItem* pItem) {
@@ -99,6 +99,8 @@ private slots:
     void serverListingWhileCrawling();
     void serverListingLayout();
     void serverListingLongURLScrollsSideways();
+    void onlyLeftDoubleClickOpens_data();
+    void onlyLeftDoubleClickOpens();
 };
 
 void TestListingDialogs::currentImagesInDrawingOrder() {
@@ -398,6 +400,54 @@ void TestListingDialogs::serverListingLongURLScrollsSideways() {
     QVERIFY2(pTree->columnWidth(0) - pTree->visualItemRect(pItem).left() >= nTextWidth,
              qPrintable(QStringLiteral("column %1, text %2").arg(pTree->columnWidth(0)).arg(nTextWidth)));
     QVERIFY(pTree->horizontalScrollBar()->isVisible());
+}
+
+void TestListingDialogs::onlyLeftDoubleClickOpens_data() {
+    QTest::addColumn<bool>("serverListing");
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("current images, left") << false << Qt::LeftButton << true;
+    QTest::newRow("current images, right") << false << Qt::RightButton << false;
+    QTest::newRow("current images, middle") << false << Qt::MiddleButton << false;
+    QTest::newRow("server listing, left") << true << Qt::LeftButton << true;
+    QTest::newRow("server listing, right") << true << Qt::RightButton << false;
+    QTest::newRow("server listing, middle") << true << Qt::MiddleButton << false;
+}
+
+void TestListingDialogs::onlyLeftDoubleClickOpens() {
+    // As in the view, only the left button's double-click opens an address; the item is
+    // selected beforehand, so the other buttons find something they could open.
+    QFETCH(bool, serverListing);
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(bool, opens);
+    CUrlRecorder opened;
+    CCrawlSession crawler;
+    FillStore(crawler);
+    const QString strURL = QStringLiteral("http://start.example/a.html");
+    if (serverListing) {
+        CServerListingDlg dlg;
+        dlg.m_pCrawler = &crawler;
+        dlg.show();
+        auto* pTree = dlg.findChild<QTreeWidget*>(QStringLiteral("treeServers"));
+        pTree->expandAll();
+        QTreeWidgetItem* pItem = FindItem(pTree, strURL);
+        QVERIFY(pItem);
+        pTree->setCurrentItem(pItem);
+        pTree->scrollToItem(pItem);
+        DoubleClick(pTree, pTree->visualItemRect(pItem).center(), button);
+        QCOMPARE(pTree->selectedItems(), QList<QTreeWidgetItem*>({pItem}));
+    } else {
+        const std::vector<std::string> urls = {strURL.toStdString()};
+        CCurrentImagesDlg dlg;
+        dlg.m_pCrawler = &crawler;
+        dlg.m_fnImageURLs = [&urls] { return urls; };
+        dlg.show();
+        auto* pList = dlg.findChild<QListWidget*>(QStringLiteral("listImages"));
+        pList->setCurrentRow(0);
+        DoubleClick(pList, pList->visualItemRect(pList->item(0)).center(), button);
+        QCOMPARE(pList->selectedItems(), QList<QListWidgetItem*>({pList->item(0)}));
+    }
+    QCOMPARE(opened.m_urls, opens ? QList<QUrl>({QUrl(strURL)}) : QList<QUrl>());
 }
 
 QTEST_MAIN(TestListingDialogs)
