@@ -9,6 +9,18 @@
 #include <QIcon>
 #include <QMouseEvent>
 
+namespace {
+
+// A press, double-click or release of the left mouse button.
+bool IsLeftButtonEvent(const QEvent& event) {
+    const QEvent::Type nType = event.type();
+    return (nType == QEvent::MouseButtonPress || nType == QEvent::MouseButtonDblClick ||
+            nType == QEvent::MouseButtonRelease) &&
+           static_cast<const QMouseEvent&>(event).button() == Qt::LeftButton;
+}
+
+} // namespace
+
 CAboutDlg::CAboutDlg(QWidget* pParent) : CKelvaneDialog(pParent), m_ui(std::make_unique<Ui::AboutDlg>()) {
     m_ui->setupUi(this);
     m_ui->labelVersion->setText(m_ui->labelVersion->text().arg(QStringLiteral(KELVANE_VERSION_TEXT)));
@@ -61,11 +73,23 @@ void CAboutDlg::OnContactClicked() {
 }
 
 bool CAboutDlg::eventFilter(QObject* pWatched, QEvent* pEvent) {
-    if (pWatched == m_ui->labelContact && pEvent->type() == QEvent::MouseButtonRelease) {
-        const auto* pMouse = static_cast<QMouseEvent*>(pEvent);
-        if (pMouse->button() == Qt::LeftButton &&
-            m_ui->labelContact->rect().contains(pMouse->position().toPoint()))
-            OnContactClicked();
+    if (pWatched == m_ui->labelContact && IsLeftButtonEvent(*pEvent)) {
+        switch (pEvent->type()) {
+        case QEvent::MouseButtonPress:
+            m_bSecondClick = false;
+            break;
+        case QEvent::MouseButtonDblClick:
+            m_bSecondClick = true;
+            break;
+        default: {
+            // The second click of a double-click is not a new click: its release opens nothing.
+            const QPoint point = static_cast<QMouseEvent*>(pEvent)->position().toPoint();
+            if (!m_bSecondClick && m_ui->labelContact->rect().contains(point))
+                OnContactClicked();
+            m_bSecondClick = false;
+            break;
+        }
+        }
     }
     return CKelvaneDialog::eventFilter(pWatched, pEvent);
 }

@@ -25,4 +25,6 @@ private:
     void OnContactClicked();
 
     std::unique_ptr<Ui::AboutDlg> m_ui;
+    // The contact's left button went down as the second click of a double-click.
+    bool m_bSecondClick = false;
 };

@@ -100,24 +100,38 @@ void TestAboutShutdown::aboutContactIsBlue() {
 void TestAboutShutdown::aboutClicks_data() {
     QTest::addColumn<QString>("label");
     QTest::addColumn<int>("clicks");
+    QTest::addColumn<int>("doubleClicks");
     QTest::addColumn<int>("opened");
-    QTest::newRow("contact once") << "labelContact" << 1 << 1;
-    QTest::newRow("contact three times") << "labelContact" << 3 << 3;
-    QTest::newRow("version line") << "labelVersion" << 2 << 0;
-    QTest::newRow("icon") << "labelIcon" << 1 << 0;
+    QTest::newRow("contact once") << "labelContact" << 1 << 0 << 1;
+    QTest::newRow("contact three times") << "labelContact" << 3 << 0 << 3;
+    // The second click of a double-click is not a new click.
+    QTest::newRow("contact double-click") << "labelContact" << 0 << 1 << 1;
+    QTest::newRow("contact two double-clicks") << "labelContact" << 0 << 2 << 2;
+    QTest::newRow("contact click then double-click") << "labelContact" << 1 << 1 << 2;
+    QTest::newRow("version line") << "labelVersion" << 2 << 1 << 0;
+    QTest::newRow("icon") << "labelIcon" << 1 << 1 << 0;
 }
 
 void TestAboutShutdown::aboutClicks() {
     QFETCH(QString, label);
     QFETCH(int, clicks);
+    QFETCH(int, doubleClicks);
     QFETCH(int, opened);
     CUrlRecorder urls;
     CAboutDlg dlg;
     dlg.show();
     auto* pLabel = dlg.findChild<QLabel*>(label);
     QVERIFY(pLabel);
+    const QPoint point(4, pLabel->height() / 2);
     for (int i = 0; i < clicks; ++i)
-        QTest::mouseClick(pLabel, Qt::LeftButton, Qt::NoModifier, QPoint(4, pLabel->height() / 2));
+        QTest::mouseClick(pLabel, Qt::LeftButton, Qt::NoModifier, point);
+    // The events of a real double-click: press, release, double-click, release.
+    for (int i = 0; i < doubleClicks; ++i) {
+        QTest::mousePress(pLabel, Qt::LeftButton, Qt::NoModifier, point);
+        QTest::mouseRelease(pLabel, Qt::LeftButton, Qt::NoModifier, point);
+        QTest::mouseDClick(pLabel, Qt::LeftButton, Qt::NoModifier, point);
+        QTest::mouseRelease(pLabel, Qt::LeftButton, Qt::NoModifier, point);
+    }
     QCOMPARE(urls.m_urls.size(), opened);
     for (const QUrl& url : urls.m_urls)
         QCOMPARE(url, QUrl(QStringLiteral("mailto:" KELVANE_CONTACT_ADDRESS)));
