@@ -23,6 +23,13 @@ CCollageImage::~CCollageImage() {
     if (below != nullptr && below->above == this) {
         below->above = nullptr;
     }
+    // The pixels go before their bytes return to the budget.
+    Create(0, 0);
+}
+
+bool CCollageImage::ReserveBitmapBytes(std::uint32_t nWidth, std::uint32_t nHeight) {
+    m_bitmapBytes = CBitmapBudget::ForPictures().Reserve(CBitmapBudget::BytesFor(nWidth, nHeight));
+    return static_cast<bool>(m_bitmapBytes);
 }
 
 CRect CCollageImage::GetRect() const {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "BitmapBudget.h"
 #include "Geometry.h"
 #include "PictureLoadSettings.h"
 #include "PixelBitmap.h"
@@ -35,7 +36,12 @@ public:
     bool LoadJPEG(CDrawingContext* pDC, const std::string& strPath);
     bool LoadGIF(CDrawingContext* pDC, const std::string& strPath);
 
-    // The download limits of the process; set before loads start.
+    // Takes the bytes of a w x h bitmap from the pictures' budget, then gives back any this picture
+    // held before; false, holding none, when they would pass the budget. Held until it is destroyed.
+    bool ReserveBitmapBytes(std::uint32_t nWidth, std::uint32_t nHeight);
+    std::uint64_t GetReservedBytes() const { return m_bitmapBytes.GetBytes(); }
+
+    // The download limits and the bitmap budget of the process; set before loads start.
     static void SetLoadSettings(const CPictureLoadSettings& settings);
     static CPictureLoadSettings GetLoadSettings();
 
@@ -49,4 +55,7 @@ public:
     std::uint32_t h = 0;
     std::string imageURL;
     std::string pageURL;
+
+private:
+    CBitmapBudget::CReservation m_bitmapBytes;
 };

@@ -42,6 +42,12 @@ EDecoder ChooseDecoder(const std::string& strURL) {
 bool TransferPixels(CCollageImage& image, CDrawingContext* pDC, const unsigned char* pRGB) {
     if (pDC == nullptr)
         return false;
+    // Refused before the bitmap is made, so that pictures claiming huge sizes cannot take the
+    // process's memory; the next picture is drawn as after any failed load.
+    if (!image.ReserveBitmapBytes(image.w, image.h)) {
+        Trace("Picture refused: its bitmap would pass the picture memory budget.\n");
+        return false;
+    }
     const std::size_t nBytes = std::size_t{image.w} * image.h * 3;
     return image.CreateFromRGB(image.w, image.h, pRGB, nBytes);
 }
@@ -66,6 +72,7 @@ EDownload CopyBody(CHttpResponse& stream, CDownloadFile& file, std::uint64_t nMa
 void CCollageImage::SetLoadSettings(const CPictureLoadSettings& settings) {
     std::lock_guard lock(s_settingsMutex);
     s_settings = settings;
+    CBitmapBudget::ForPictures().SetLimit(settings.nBitmapBudgetBytes);
 }
 
 CPictureLoadSettings CCollageImage::GetLoadSettings() {

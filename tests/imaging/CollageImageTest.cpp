@@ -185,4 +185,32 @@ TEST(CollageImageTest, HitTestAtNegativePosition) {
     EXPECT_FALSE(image.HitTest(0, -21));
 }
 
+// A picture holds its bitmap's bytes from the pictures' budget until it is destroyed.
+TEST(CollageImageTest, PictureGivesItsBitmapBytesBackWhenDestroyed) {
+    CBitmapBudget& budget = CBitmapBudget::ForPictures();
+    const std::uint64_t nBefore = budget.GetBytesInUse();
+    auto pFirst = std::make_unique<CCollageImage>();
+    auto pSecond = std::make_unique<CCollageImage>();
+    ASSERT_TRUE(pFirst->ReserveBitmapBytes(10, 20));
+    ASSERT_TRUE(pSecond->ReserveBitmapBytes(3, 3));
+    EXPECT_EQ(pFirst->GetReservedBytes(), 800u);
+    EXPECT_EQ(budget.GetBytesInUse(), nBefore + 836);
+    // A new reservation takes the place of the old one.
+    ASSERT_TRUE(pFirst->ReserveBitmapBytes(5, 5));
+    EXPECT_EQ(budget.GetBytesInUse(), nBefore + 136);
+    pFirst.reset();
+    EXPECT_EQ(budget.GetBytesInUse(), nBefore + 36);
+    pSecond.reset();
+    EXPECT_EQ(budget.GetBytesInUse(), nBefore);
+}
+
+TEST(CollageImageTest, PictureThatWouldPassTheBudgetHoldsNothing) {
+    CBitmapBudget& budget = CBitmapBudget::ForPictures();
+    const std::uint64_t nBefore = budget.GetBytesInUse();
+    CCollageImage image;
+    EXPECT_FALSE(image.ReserveBitmapBytes(0xFFFFFFFFu, 0xFFFFFFFFu));
+    EXPECT_EQ(image.GetReservedBytes(), 0u);
+    EXPECT_EQ(budget.GetBytesInUse(), nBefore);
+}
+
 } // namespace

@@ -1,3 +1,4 @@
+#include "BitmapBudget.h"
 #include "CollageImage.h"
 #include "CrawlSession.h"
 #include "DownloadFile.h"
@@ -5,14 +6,19 @@
 #include "JpegLayer.h"
 #include "SharedGlobals.h"
 #include "TestHttpServer.h"
+#include "Trace.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -40,6 +46,19 @@ const std::string kGif1x1("GIF89a\x01\x00\x01\x00\x80\x00\x00"
                           "\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00"
                           "\x02\x02\x44\x01\x00\x3b",
                           35);
+
+// The same 35 bytes claiming a w x h picture: the code stream ends after one pixel, which the
+// decoder takes as a whole picture, the rest black.
+std::string GifClaiming(std::uint16_t nWidth, std::uint16_t nHeight) {
+    std::string strGif = kGif1x1;
+    for (const std::size_t nAt : {std::size_t{6}, std::size_t{24}}) {
+        strGif[nAt] = static_cast<char>(nWidth & 0xFF);
+        strGif[nAt + 1] = static_cast<char>(nWidth >> 8);
+        strGif[nAt + 2] = static_cast<char>(nHeight & 0xFF);
+        strGif[nAt + 3] = static_cast<char>(nHeight >> 8);
+    }
+    return strGif;
+}
 
 int AppendToString(GifFileType* pGif, const GifByteType* pData, int nCount) {
     static_cast<std::string*>(pGif->UserData)->append(reinterpret_cast<const char*>(pData), nCount);
@@ -343,6 +362,152 @@ TEST_F(LoadFromURLTest, EndlessBodyStopsAtTheBound) {
 
 TEST(LoadSettingsTest, DefaultBoundIs64MiB) {
     EXPECT_EQ(CPictureLoadSettings{}.nMaxDownloadBytes, 64u * 1024 * 1024);
+}
+
+struct SBudgetRow {
+    const char* szName;
+    long nBudgetOffset; // budget = bytes of the 37 x 23 picture's bitmap + this
+    bool bLoaded;
+};
+
+void PrintTo(const SBudgetRow& row, std::ostream* os) {
+    *os << row.szName;
+}
+
+class LoadBudget : public LoadFromURLTest, public ::testing::WithParamInterface<SBudgetRow> {};
+
+// A picture's bitmap may fill the budget but not pass it; one that would pass it is refused before
+// its bitmap is made, with a trace, and takes nothing from the budget.
+TEST_P(LoadBudget, PictureThatWouldPassTheBudgetIsRefused) {
+    const std::uint64_t nBytes = std::uint64_t{37} * 23 * 4;
+    CPictureLoadSettings settings;
+    settings.nBitmapBudgetBytes =
+        static_cast<std::uint64_t>(static_cast<long>(nBytes) + GetParam().nBudgetOffset);
+    CCollageImage::SetLoadSettings(settings);
+    m_server.SetPage("/pic.gif", m_strGif);
+    const std::uint64_t nBefore = CBitmapBudget::ForPictures().GetBytesInUse();
+    {
+        CCollageImage image;
+        ::testing::internal::CaptureStderr();
+        const bool bLoaded = image.LoadFromURL(&m_dc, &m_crawler, m_server.GetURL("/pic.gif"), "");
+        const std::string strTrace = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(bLoaded, GetParam().bLoaded);
+        EXPECT_EQ(image.HasBitmap(), GetParam().bLoaded);
+        EXPECT_EQ(image.GetReservedBytes(), GetParam().bLoaded ? nBytes : 0u);
+        EXPECT_EQ(CBitmapBudget::ForPictures().GetBytesInUse(), nBefore + image.GetReservedBytes());
+        const bool bTraced = !GetParam().bLoaded && IsTraceEnabled();
+        EXPECT_EQ(strTrace,
+                  bTraced ? "Picture refused: its bitmap would pass the picture memory budget.\n" : "");
+    }
+    EXPECT_EQ(CBitmapBudget::ForPictures().GetBytesInUse(), nBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Budgets, LoadBudget,
+                         ::testing::Values(SBudgetRow{"fills_the_budget", 0, true},
+                                           SBudgetRow{"one_byte_past", -1, false},
+                                           SBudgetRow{"far_past", -3000, false}),
+                         [](const auto& info) { return std::string(info.param.szName); });
+
+// 35 bytes that claim 1024 x 1024 pixels, a 4 MiB bitmap: the budget takes two of them, refuses the
+// third, still takes a small picture, and takes the large one again once a picture has gone.
+TEST_F(LoadFromURLTest, SmallFilesClaimingLargePicturesStopAtTheBudget) {
+    CPictureLoadSettings settings;
+    settings.nBitmapBudgetBytes = 10u << 20;
+    CCollageImage::SetLoadSettings(settings);
+    m_server.SetPage("/claim.gif", GifClaiming(1024, 1024));
+    m_server.SetPage("/dot.gif", kGif1x1);
+    const std::string strClaim = m_server.GetURL("/claim.gif");
+    const CBitmapBudget& budget = CBitmapBudget::ForPictures();
+    const std::uint64_t nBefore = budget.GetBytesInUse();
+
+    std::vector<std::unique_ptr<CCollageImage>> pictures;
+    for (int i = 0; i < 2; ++i) {
+        pictures.push_back(std::make_unique<CCollageImage>());
+        ASSERT_TRUE(pictures.back()->LoadFromURL(&m_dc, &m_crawler, strClaim, "")) << i;
+        EXPECT_EQ(pictures.back()->Width(), 1024u);
+    }
+    EXPECT_EQ(budget.GetBytesInUse(), nBefore + (8u << 20));
+    CCollageImage refused;
+    EXPECT_FALSE(refused.LoadFromURL(&m_dc, &m_crawler, strClaim, ""));
+    EXPECT_FALSE(refused.HasBitmap());
+    EXPECT_EQ(refused.imageURL, "");
+    pictures.push_back(std::make_unique<CCollageImage>());
+    EXPECT_TRUE(pictures.back()->LoadFromURL(&m_dc, &m_crawler, m_server.GetURL("/dot.gif"), ""));
+    EXPECT_EQ(budget.GetBytesInUse(), nBefore + (8u << 20) + 4);
+
+    pictures.erase(pictures.begin());
+    CCollageImage later;
+    EXPECT_TRUE(later.LoadFromURL(&m_dc, &m_crawler, strClaim, ""));
+    pictures.clear();
+    EXPECT_EQ(budget.GetBytesInUse(), nBefore + (4u << 20));
+}
+
+// As in the program: pictures are loaded on one thread and destroyed on another. The bitmaps alive
+// together never pass the budget, and the budget is empty again once every picture has gone.
+TEST_F(LoadFromURLTest, PicturesLoadedAndDestroyedOnTwoThreadsStayWithinTheBudget) {
+    constexpr int kLoads = 16;
+    constexpr std::uint64_t kBudget = 9u << 20;
+    CPictureLoadSettings settings;
+    settings.nBitmapBudgetBytes = kBudget;
+    CCollageImage::SetLoadSettings(settings);
+    m_server.SetPage("/claim.gif", GifClaiming(1024, 1024));
+    m_server.SetPage("/dot.gif", kGif1x1);
+    const std::uint64_t nBefore = CBitmapBudget::ForPictures().GetBytesInUse();
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::unique_ptr<CCollageImage>> finished;
+    bool bDone = false;
+    int nLoaded = 0;
+    int nRefused = 0;
+    bool bPassed = false;
+    std::thread loader([&] {
+        for (int i = 0; i < kLoads; ++i) {
+            auto pImage = std::make_unique<CCollageImage>();
+            const char* szTarget = i % 4 == 3 ? "/dot.gif" : "/claim.gif";
+            const bool bLoaded = pImage->LoadFromURL(&m_dc, &m_crawler, m_server.GetURL(szTarget), "");
+            const bool bWithin = CBitmapBudget::ForPictures().GetBytesInUse() <= nBefore + kBudget;
+            std::lock_guard lock(mutex);
+            bPassed = bPassed || !bWithin;
+            if (bLoaded) {
+                ++nLoaded;
+                finished.push_back(std::move(pImage));
+            } else {
+                ++nRefused;
+            }
+            changed.notify_one();
+        }
+        std::lock_guard lock(mutex);
+        bDone = true;
+        changed.notify_one();
+    });
+    // Keeps the last two pictures, as a small collage would, and destroys the older ones.
+    std::deque<std::unique_ptr<CCollageImage>> onScreen;
+    std::unique_lock lock(mutex);
+    while (!bDone || !finished.empty()) {
+        if (!changed.wait_for(lock, 20s, [&] { return bDone || !finished.empty(); }))
+            break;
+        while (!finished.empty()) {
+            onScreen.push_back(std::move(finished.front()));
+            finished.pop_front();
+            if (onScreen.size() > 2)
+                onScreen.pop_front();
+        }
+    }
+    lock.unlock();
+    loader.join();
+    onScreen.clear();
+
+    EXPECT_FALSE(bPassed);
+    EXPECT_EQ(nLoaded + nRefused, kLoads);
+    // The third large picture finds the first two still alive.
+    EXPECT_GT(nRefused, 0);
+    EXPECT_GT(nLoaded, 4);
+    EXPECT_EQ(CBitmapBudget::ForPictures().GetBytesInUse(), nBefore);
+}
+
+TEST(LoadSettingsTest, DefaultBitmapBudgetIs512MiB) {
+    EXPECT_EQ(CPictureLoadSettings{}.nBitmapBudgetBytes, 512u * 1024 * 1024);
 }
 
 // Each download starts from an empty file: a short picture after a long body leaves no tail.
