@@ -58,10 +58,6 @@ unsigned ImageThreadProc(void* pParam) {
 }
 
 CWorkerThread* StartImageThread(CCrawlSession* pCrawler) {
-    // Test and start as one step, so that two callers cannot both see no thread.
-    static std::mutex s_mutex;
-    std::lock_guard lock(s_mutex);
-    if (g_pImageThread.load(std::memory_order_acquire) != nullptr)
-        return nullptr;
-    return CWorkerThread::Begin(&ImageThreadProc, pCrawler, g_pImageThread);
+    static std::mutex s_startMutex;
+    return CWorkerThread::BeginIfIdle(&ImageThreadProc, pCrawler, g_pImageThread, s_startMutex);
 }

@@ -25,6 +25,14 @@ CWorkerThread* CWorkerThread::Begin(Procedure pfnProcedure, void* pParam,
     return pThread;
 }
 
+CWorkerThread* CWorkerThread::BeginIfIdle(Procedure pfnProcedure, void* pParam,
+                                          std::atomic<CWorkerThread*>& handle, std::mutex& lock) {
+    std::lock_guard guard(lock);
+    if (handle.load(std::memory_order_acquire) != nullptr)
+        return nullptr;
+    return Begin(pfnProcedure, pParam, handle);
+}
+
 int CWorkerThread::LiveCount() {
     return s_nLive.load(std::memory_order_acquire);
 }

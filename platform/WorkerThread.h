@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 
 // A detached worker thread. Its object belongs to the platform: it is deleted when the
 // thread's procedure returns.
@@ -12,6 +13,11 @@ public:
     // at once (and clears the handle as its last act) always leaves it clear. Returns the
     // thread, or nullptr with `handle` cleared when no thread could be started.
     static CWorkerThread* Begin(Procedure pfnProcedure, void* pParam, std::atomic<CWorkerThread*>& handle);
+
+    // As Begin, but only while `handle` is clear, tested and started under `lock`, so that two
+    // callers never both see no thread. nullptr, nothing started, while a thread is alive.
+    static CWorkerThread* BeginIfIdle(Procedure pfnProcedure, void* pParam,
+                                      std::atomic<CWorkerThread*>& handle, std::mutex& lock);
 
     CWorkerThread(const CWorkerThread&) = delete;
     CWorkerThread& operator=(const CWorkerThread&) = delete;
