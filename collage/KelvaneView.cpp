@@ -231,6 +231,12 @@ void CKelvaneView::OnGoToURL() {
     }
     m_crawler.AddUnvisitedURL(m_strGoToURL);
     m_crawler.SetNextURL(m_strGoToURL);
+    // A crawl that has ended (its start page failed, or its site is used up) starts again for
+    // the new URL; a live crawl thread takes it at its next step. While off, the next switch-on
+    // starts the thread.
+    if (m_bActive) {
+        StartCrawlThread(&m_crawler);
+    }
 }
 
 void CKelvaneView::OnCurrentImages() {

@@ -466,6 +466,46 @@ private slots:
         QCOMPARE(picturePages, std::vector<std::string>{strPage});
     }
 
+    void goToURLAfterTheCrawlEndedIsFetchedWithinASecond_data() {
+        QTest::addColumn<bool>("bSwitchOffFirst");
+        QTest::newRow("while active") << false;
+        QTest::newRow("while off, then Esc") << true;
+    }
+
+    // The start page fails, so the crawl thread has ended; the collage runs on with nothing to crawl.
+    void goToURLAfterTheCrawlEndedIsFetchedWithinASecond() {
+        QFETCH(bool, bSwitchOffFirst);
+        qputenv("no_proxy", "127.0.0.1");
+        CTestHttpServer server;
+        server.SetPage("/next.html", "nothing to follow\n");
+        auto pView = MakeView(server.GetURL("/gone.html"));
+        pView->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pView.get()));
+        QVERIFY(server.WaitForRequests(1, std::chrono::seconds(10)));
+        QVERIFY(WaitForWorkers());
+        QCOMPARE(pView->GetCrawler().GetUnvisitedCount(), 0);
+        if (bSwitchOffFirst) {
+            QTest::keyClick(pView.get(), Qt::Key_Escape);
+            QVERIFY(!pView->IsCollageActive());
+        }
+
+        const std::string strNext = server.GetURL("/next.html");
+        WhenModal([&strNext](QWidget* pModal) {
+            auto* pEdit = pModal->findChild<QLineEdit*>();
+            QVERIFY(pEdit != nullptr);
+            pEdit->setText(QString::fromStdString(strNext));
+            static_cast<QDialog*>(pModal)->accept();
+        });
+        pView->OnGoToURL();
+        if (bSwitchOffFirst) {
+            QCOMPARE(server.GetRequestCount(), std::size_t{1});
+            QTest::keyClick(pView.get(), Qt::Key_Escape);
+            QVERIFY(pView->IsCollageActive());
+        }
+        QVERIFY(server.WaitForRequests(2, std::chrono::seconds(1)));
+        QCOMPARE(server.GetRequests()[1].Target(), std::string("/next.html"));
+    }
+
     void timerTicksBehindOpenDialog() {
         auto pView = MakeView();
         AcceptWithText("10");
