@@ -44,7 +44,7 @@ CKelvaneView::~CKelvaneView() {
     OnDestroy();
     delete g_pSharedDC.exchange(nullptr, std::memory_order_acq_rel);
     // A picture finished but never placed.
-    delete g_pFinishedImage.exchange(nullptr, std::memory_order_acq_rel);
+    g_pFinishedImage.Take();
     m_images.clear();
     CKelvaneView* pThis = this;
     g_pView.compare_exchange_strong(pThis, nullptr, std::memory_order_acq_rel);

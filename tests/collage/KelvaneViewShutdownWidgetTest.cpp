@@ -100,7 +100,7 @@ private slots:
         pView->OnDestroy();
         const auto elapsed = std::chrono::steady_clock::now() - start;
         QCOMPARE(g_pImageThread.load(), nullptr);
-        QCOMPARE(g_pFinishedImage.load(), nullptr);
+        QVERIFY(g_pFinishedImage.IsEmpty());
         QVERIFY(elapsed < std::chrono::seconds(CKelvaneView::kShutdownWaitSeconds));
         pView.reset();
         QCOMPARE(g_pSharedDC.load(), nullptr);

@@ -58,7 +58,7 @@ std::unique_ptr<CCollageImage> MakePicture(int nWidth, int nHeight, QRgb color, 
 
 // Hands a finished picture to the view as the loader does, and lets one tick place it.
 void Deliver(CKelvaneView& view, std::unique_ptr<CCollageImage> pImage) {
-    g_pFinishedImage.store(pImage.release());
+    QVERIFY(g_pFinishedImage.Put(std::move(pImage)) == nullptr);
     view.OnTimer(CKelvaneView::kCollageTimerID);
 }
 
@@ -283,13 +283,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(pView.get()));
         pView->OnCollageActive();
         QVERIFY(!pView->IsTimerRunning());
-        g_pFinishedImage.store(MakePicture(10, 10, kBlue).release());
+        QVERIFY(g_pFinishedImage.Put(MakePicture(10, 10, kBlue)) == nullptr);
         QCoreApplication::processEvents();
         QVERIFY(pView->GetImages().empty());
         pView->OnCollageActive();
         // The first tick of the timer, one pause later, places it.
         QTRY_COMPARE_WITH_TIMEOUT(pView->GetImages().size(), std::size_t{1}, 10000);
-        QCOMPARE(g_pFinishedImage.load(), nullptr);
+        QVERIFY(g_pFinishedImage.IsEmpty());
         QCOMPARE(pView->GetImages()[0]->x, 95);
     }
 
@@ -543,9 +543,9 @@ private slots:
     void destructorDeletesPictureNeverPlaced() {
         auto pView = MakeView();
         pView->OnCollageActive();
-        g_pFinishedImage.store(MakePicture(10, 10, kBlue).release());
+        QVERIFY(g_pFinishedImage.Put(MakePicture(10, 10, kBlue)) == nullptr);
         pView.reset();
-        QCOMPARE(g_pFinishedImage.load(), nullptr);
+        QVERIFY(g_pFinishedImage.IsEmpty());
     }
 };
 
