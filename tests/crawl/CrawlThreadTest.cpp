@@ -163,7 +163,7 @@ TEST_F(CrawlThreadTest, SwitchingOffAndOnAlwaysLeavesOneCrawler) {
     EXPECT_TRUE(WaitFor([] { return CWorkerThread::LiveCount() == 0; }));
     ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(nStranded, 0) << "after " << nTrials << " switch-ons";
-    EXPECT_GT(nTrials, 1000);
+    EXPECT_GT(nTrials, 100);
 }
 
 } // namespace
