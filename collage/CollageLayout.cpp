@@ -90,12 +90,10 @@ bool PickFreeSide(const CCollageImage& neighbour, ESide& side) {
 void CCollageLayout::AdvanceCollage(ImageArray& images, int nImages, const CRect& rectClient,
                                     CCrawlSession& crawler, const ImageThreadStarter& startImageThread) {
     // Only this thread empties the slot, and the loader fills it only while it is empty.
-    if (std::unique_ptr<CCollageImage> pFinished{
-            g_pFinishedImage.exchange(nullptr, std::memory_order_acq_rel)}) {
+    if (std::unique_ptr<CCollageImage> pFinished = g_pFinishedImage.Take()) {
         AddImage(images, std::move(pFinished), nImages, rectClient);
     }
-    if (g_bRunning.load(std::memory_order_acquire) &&
-        g_pFinishedImage.load(std::memory_order_acquire) == nullptr &&
+    if (g_bRunning.load(std::memory_order_acquire) && g_pFinishedImage.IsEmpty() &&
         g_pImageThread.load(std::memory_order_acquire) == nullptr &&
         g_pSharedDC.load(std::memory_order_acquire) != nullptr) {
         const int nKnown = crawler.GetImageCount();

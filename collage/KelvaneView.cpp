@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 #include "CollagePainter.h"
 #include "CrawlThread.h"
@@ -27,15 +26,7 @@
 #include "SharedGlobals.h"
 #include "ShutdownNoticeDlg.h"
 #include "Trace.h"
-
-namespace {
-
-bool AnyWorkerAlive() {
-    return g_pCrawlThread.load(std::memory_order_acquire) != nullptr ||
-           g_pImageThread.load(std::memory_order_acquire) != nullptr;
-}
-
-} // namespace
+#include "WorkerThread.h"
 
 CKelvaneView::CKelvaneView(const std::string& strStartPage, const std::string& strSeedImageURL,
                            QWidget* pParent)
@@ -53,7 +44,7 @@ CKelvaneView::~CKelvaneView() {
     OnDestroy();
     delete g_pSharedDC.exchange(nullptr, std::memory_order_acq_rel);
     // A picture finished but never placed.
-    delete g_pFinishedImage.exchange(nullptr, std::memory_order_acq_rel);
+    g_pFinishedImage.Take();
     m_images.clear();
     CKelvaneView* pThis = this;
     g_pView.compare_exchange_strong(pThis, nullptr, std::memory_order_acq_rel);
@@ -83,16 +74,16 @@ void CKelvaneView::OnDestroy() {
     m_bActive = false;
     g_bRunning.store(false, std::memory_order_release);
     m_timer.stop();
+    bool bAllJoined = false;
     {
         CShutdownNoticeDlg notice(this);
         notice.ShowAndPaint();
         // Workers stop at their next check of the running flag; no message is dispatched meanwhile.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kShutdownWaitSeconds);
-        while (AnyWorkerAlive() && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        // They are waited for until their threads are done, thread-local clean-up included, not
+        // only until they have cleared their handles.
+        bAllJoined = CWorkerThread::JoinAll(std::chrono::steady_clock::now() + m_shutdownWait);
     }
-    if (AnyWorkerAlive()) {
+    if (!bAllJoined) {
         // A worker that outlived the bound still holds the crawler and this view: end the process
         // here, before either is destroyed under it.
         Trace("Abandoning a worker thread at shutdown...\n");
@@ -231,6 +222,12 @@ void CKelvaneView::OnGoToURL() {
     }
     m_crawler.AddUnvisitedURL(m_strGoToURL);
     m_crawler.SetNextURL(m_strGoToURL);
+    // A crawl that has ended (its start page failed, or its site is used up) starts again for
+    // the new URL; a live crawl thread takes it at its next step. While off, the next switch-on
+    // starts the thread.
+    if (m_bActive) {
+        StartCrawlThread(&m_crawler);
+    }
 }
 
 void CKelvaneView::OnCurrentImages() {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -27,7 +28,7 @@ public:
     static constexpr int kCollageTimerID = 13;
     static constexpr int kDefaultImages = 12;
     static constexpr std::uint32_t kDefaultPause = 1000;
-    // Longest time the view waits for its workers as the program ends.
+    // Longest time the view waits for its workers as the program ends, unless set otherwise.
     static constexpr int kShutdownWaitSeconds = 15;
 
     CKelvaneView(const std::string& strStartPage, const std::string& strSeedImageURL,
@@ -37,6 +38,10 @@ public:
     CKelvaneView& operator=(const CKelvaneView&) = delete;
 
     bool IsCollageActive() const { return m_bActive; }
+
+    // The bound on the shutdown wait; a worker still alive at it is abandoned with the process.
+    std::chrono::milliseconds GetShutdownWait() const { return m_shutdownWait; }
+    void SetShutdownWait(std::chrono::milliseconds wait) { m_shutdownWait = wait; }
 
     // Stops the workers and waits for them, within the shutdown bound, behind the shutdown
     // notice. Runs once; the destructor runs it if the frame has not.
@@ -99,4 +104,5 @@ private:
     std::string m_strStatus;
     QBasicTimer m_timer;
     bool m_bDestroyed = false;
+    std::chrono::milliseconds m_shutdownWait = std::chrono::seconds(kShutdownWaitSeconds);
 };

@@ -8,5 +8,7 @@ class CWorkerThread;
 unsigned CrawlThreadProc(void* pParam);
 
 // Starts a crawl thread on the crawler, its handle in g_pCrawlThread before it runs. Refuses
-// (nullptr, nothing started) while a crawl thread is alive, so two never run at once.
+// (nullptr, nothing started) while a crawl thread is alive, so two never run at once; a thread
+// alive at a refusal has not yet taken its last look at the running flag and the store, so it
+// carries on when the collage runs and URLs remain.
 CWorkerThread* StartCrawlThread(CCrawlSession* pCrawler);

@@ -11,6 +11,9 @@
 #include <mutex>
 #include <string>
 
+// Filled only here, emptied by the view's timer step.
+CHandOffSlot<CCollageImage> g_pFinishedImage;
+
 namespace {
 
 // Loads one picture and hands it over. The picture is complete before it enters the slot, and
@@ -22,13 +25,10 @@ void LoadOnePicture(CCrawlSession& crawler, CDrawingContext* pDC) {
     std::string strPageURL;
     crawler.GetImageURL(g_nImageIndex.load(std::memory_order_acquire), strImageURL, strPageURL);
     g_strLoadingURL.Set(strImageURL);
-    if (pImage->LoadFromURL(pDC, &crawler, strImageURL, strPageURL)) {
-        // Only an empty slot is filled: a picture waiting there is never overwritten.
-        CCollageImage* pEmpty = nullptr;
-        if (g_pFinishedImage.compare_exchange_strong(pEmpty, pImage.get(), std::memory_order_acq_rel,
-                                                     std::memory_order_acquire))
-            pImage.release();
-    }
+    // Only an empty slot is filled: a picture waiting there is never overwritten, and the new one
+    // is dropped.
+    if (pImage->LoadFromURL(pDC, &crawler, strImageURL, strPageURL))
+        pImage = g_pFinishedImage.Put(std::move(pImage));
     g_strLoadingURL.Set(std::string());
 }
 
@@ -58,10 +58,6 @@ unsigned ImageThreadProc(void* pParam) {
 }
 
 CWorkerThread* StartImageThread(CCrawlSession* pCrawler) {
-    // Test and start as one step, so that two callers cannot both see no thread.
-    static std::mutex s_mutex;
-    std::lock_guard lock(s_mutex);
-    if (g_pImageThread.load(std::memory_order_acquire) != nullptr)
-        return nullptr;
-    return CWorkerThread::Begin(&ImageThreadProc, pCrawler, g_pImageThread);
+    static std::mutex s_startMutex;
+    return CWorkerThread::BeginIfIdle(&ImageThreadProc, pCrawler, g_pImageThread, s_startMutex);
 }

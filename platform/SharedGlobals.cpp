@@ -13,7 +13,6 @@ void CLockedString::Set(std::string strValue) {
 std::atomic<bool> g_bRunning{false};
 std::atomic<CWorkerThread*> g_pCrawlThread{nullptr};
 std::atomic<CWorkerThread*> g_pImageThread{nullptr};
-std::atomic<CCollageImage*> g_pFinishedImage{nullptr};
 std::atomic<std::int32_t> g_nImageIndex{0};
 std::atomic<CDrawingContext*> g_pSharedDC{nullptr};
 std::atomic<CKelvaneView*> g_pView{nullptr};

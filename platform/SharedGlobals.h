@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HandOffSlot.h"
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -26,7 +28,9 @@ private:
 extern std::atomic<bool> g_bRunning;
 extern std::atomic<CWorkerThread*> g_pCrawlThread;
 extern std::atomic<CWorkerThread*> g_pImageThread;
-extern std::atomic<CCollageImage*> g_pFinishedImage;
+// The one-picture slot from the image loading thread to the timer; it is defined with the image
+// loading thread, where the picture type is complete.
+extern CHandOffSlot<CCollageImage> g_pFinishedImage;
 extern std::atomic<std::int32_t> g_nImageIndex;
 extern std::atomic<CDrawingContext*> g_pSharedDC;
 extern std::atomic<CKelvaneView*> g_pView;

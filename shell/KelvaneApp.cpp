@@ -9,6 +9,7 @@
 #include "RecentFileList.h"
 #include "Resource.h"
 #include "StringTable.h"
+#include "TerminationSignals.h"
 
 #include <QApplication>
 #include <QFile>
@@ -138,6 +139,13 @@ void CKelvaneApp::OnAppAbout() {
     aboutDlg.exec();
 }
 
+void CKelvaneApp::OnTerminationSignal() {
+    // Every event loop returns first, a modal dialog's included, so that nothing on the stack
+    // still uses the view; the frame then goes with this object, through the view's bounded
+    // shutdown, as after closing the window.
+    QCoreApplication::exit(0);
+}
+
 int CKelvaneApp::Run(int argc, char** argv) {
     const std::string strProgram = "kelvane";
     CCommandLineInfo preview;
@@ -157,7 +165,11 @@ int CKelvaneApp::Run(int argc, char** argv) {
         return 2;
     }
 
+    // Made before the application object, so that a signal during its shutdown wait changes nothing.
+    CTerminationSignals terminationSignals;
     CKelvaneApp app;
+    QObject::connect(&terminationSignals, &CTerminationSignals::Received, &app,
+                     &CKelvaneApp::OnTerminationSignal);
     if (!app.InitInstance(cmdInfo))
         return 1;
     return application.exec();

@@ -43,6 +43,8 @@ public:
 
 public slots:
     void OnAppAbout();
+    // SIGINT, SIGTERM or SIGHUP: the program ends as when its window is closed.
+    void OnTerminationSignal();
 
 private:
     void OnOpenRecentFile(int nIndex);

@@ -272,7 +272,7 @@ class AdvanceCollageGate : public testing::TestWithParam<GateRow> {
 protected:
     void TearDown() override {
         delete g_pSharedDC.exchange(nullptr);
-        delete g_pFinishedImage.exchange(nullptr);
+        g_pFinishedImage.Take();
         g_bRunning.store(false);
         g_nImageIndex.store(0);
     }
@@ -295,10 +295,11 @@ TEST_P(AdvanceCollageGate, StartsOneLoadOnlyWhenEverythingAllows) {
     }
     CCollageImage* pWaiting = nullptr;
     if (row.bPictureWaiting) {
-        pWaiting = new CCollageImage;
-        pWaiting->w = 10;
-        pWaiting->h = 10;
-        g_pFinishedImage.store(pWaiting);
+        auto pOwned = std::make_unique<CCollageImage>();
+        pOwned->w = 10;
+        pOwned->h = 10;
+        pWaiting = pOwned.get();
+        ASSERT_EQ(g_pFinishedImage.Put(std::move(pOwned)), nullptr);
     }
 
     CCollageLayout::ImageArray images;
@@ -313,7 +314,7 @@ TEST_P(AdvanceCollageGate, StartsOneLoadOnlyWhenEverythingAllows) {
         nNextDraw = Rand();
     }).join();
 
-    EXPECT_EQ(g_pFinishedImage.load(), nullptr);
+    EXPECT_TRUE(g_pFinishedImage.IsEmpty());
     if (row.bPictureWaiting) {
         ASSERT_EQ(images.size(), 1U);
         EXPECT_EQ(images[0].get(), pWaiting);

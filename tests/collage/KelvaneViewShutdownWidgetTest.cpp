@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -19,6 +20,8 @@
 namespace {
 
 constexpr const char* kChildVariable = "KELVANE_VIEW_ABANDON_CHILD";
+// The child's shutdown bound, short so that the test need not wait the real one.
+constexpr std::chrono::milliseconds kChildShutdownWait{500};
 
 bool WaitForWorkers() {
     QDeadlineTimer deadline(10000);
@@ -31,11 +34,31 @@ bool WaitForWorkers() {
     return true;
 }
 
+// A worker's thread-local clean-up that takes a while, as closing its libcurl handles can.
+std::atomic<bool> g_bCleanedUp{false};
+
+struct SSlowCleanUp {
+    SSlowCleanUp() = default;
+    SSlowCleanUp(const SSlowCleanUp&) = delete;
+    SSlowCleanUp& operator=(const SSlowCleanUp&) = delete;
+    ~SSlowCleanUp() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        g_bCleanedUp.store(true);
+    }
+};
+
+unsigned LoadWithSlowCleanUp(void* /*pParam*/) {
+    [[maybe_unused]] thread_local SSlowCleanUp t_cleanUp;
+    g_pImageThread.store(nullptr, std::memory_order_release);
+    return 0;
+}
+
 // The child: a view whose crawl thread never ends, closed. The view must end the process at its
 // bound rather than destroy what the worker holds.
 int RunAbandoningChild(int argc, char** argv) {
     QApplication app(argc, argv);
     auto pView = std::make_unique<CKelvaneView>(std::string{}, std::string{});
+    pView->SetShutdownWait(kChildShutdownWait);
     if (!WaitForWorkers()) {
         return 2;
     }
@@ -77,7 +100,7 @@ private slots:
         pView->OnDestroy();
         const auto elapsed = std::chrono::steady_clock::now() - start;
         QCOMPARE(g_pImageThread.load(), nullptr);
-        QCOMPARE(g_pFinishedImage.load(), nullptr);
+        QVERIFY(g_pFinishedImage.IsEmpty());
         QVERIFY(elapsed < std::chrono::seconds(CKelvaneView::kShutdownWaitSeconds));
         pView.reset();
         QCOMPARE(g_pSharedDC.load(), nullptr);
@@ -85,12 +108,25 @@ private slots:
 
     void closingWithNoWorkerAliveIsImmediate() {
         auto pView = std::make_unique<CKelvaneView>(std::string{}, std::string{});
+        QCOMPARE(pView->GetShutdownWait(), std::chrono::milliseconds(15000));
         pView->show();
         QVERIFY(QTest::qWaitForWindowExposed(pView.get()));
         QVERIFY(WaitForWorkers());
         const auto start = std::chrono::steady_clock::now();
         pView.reset();
         QVERIFY(std::chrono::steady_clock::now() - start < std::chrono::seconds(5));
+    }
+
+    // The view goes only once its workers' threads are done, not as soon as they clear their handles.
+    void closingWaitsForWorkersToFinishTheirCleanUp() {
+        auto pView = std::make_unique<CKelvaneView>(std::string{}, std::string{});
+        QVERIFY(WaitForWorkers());
+        g_bCleanedUp.store(false);
+        QVERIFY(CWorkerThread::Begin(&LoadWithSlowCleanUp, nullptr, g_pImageThread) != nullptr);
+        pView->OnDestroy();
+        QVERIFY(g_bCleanedUp.load());
+        QCOMPARE(CWorkerThread::LiveCount(), 0);
+        QCOMPARE(g_pImageThread.load(), nullptr);
     }
 
     void workerAliveAtBoundEndsProcessBeforeDestruction() {
@@ -111,7 +147,8 @@ private slots:
         QCOMPARE(child.exitCode(), 0);
         QVERIFY(output.contains("closing"));
         QVERIFY(!output.contains("returned"));
-        QVERIFY(elapsed >= std::chrono::seconds(CKelvaneView::kShutdownWaitSeconds - 1));
+        QVERIFY(elapsed >= kChildShutdownWait);
+        QVERIFY(elapsed < std::chrono::seconds(CKelvaneView::kShutdownWaitSeconds));
         // Ending early still takes the download file away.
         QVERIFY(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }

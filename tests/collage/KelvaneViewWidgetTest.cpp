@@ -58,7 +58,7 @@ std::unique_ptr<CCollageImage> MakePicture(int nWidth, int nHeight, QRgb color, 
 
 // Hands a finished picture to the view as the loader does, and lets one tick place it.
 void Deliver(CKelvaneView& view, std::unique_ptr<CCollageImage> pImage) {
-    g_pFinishedImage.store(pImage.release());
+    QVERIFY(g_pFinishedImage.Put(std::move(pImage)) == nullptr);
     view.OnTimer(CKelvaneView::kCollageTimerID);
 }
 
@@ -283,13 +283,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(pView.get()));
         pView->OnCollageActive();
         QVERIFY(!pView->IsTimerRunning());
-        g_pFinishedImage.store(MakePicture(10, 10, kBlue).release());
+        QVERIFY(g_pFinishedImage.Put(MakePicture(10, 10, kBlue)) == nullptr);
         QCoreApplication::processEvents();
         QVERIFY(pView->GetImages().empty());
         pView->OnCollageActive();
         // The first tick of the timer, one pause later, places it.
         QTRY_COMPARE_WITH_TIMEOUT(pView->GetImages().size(), std::size_t{1}, 10000);
-        QCOMPARE(g_pFinishedImage.load(), nullptr);
+        QVERIFY(g_pFinishedImage.IsEmpty());
         QCOMPARE(pView->GetImages()[0]->x, 95);
     }
 
@@ -466,6 +466,46 @@ private slots:
         QCOMPARE(picturePages, std::vector<std::string>{strPage});
     }
 
+    void goToURLAfterTheCrawlEndedIsFetchedWithinASecond_data() {
+        QTest::addColumn<bool>("bSwitchOffFirst");
+        QTest::newRow("while active") << false;
+        QTest::newRow("while off, then Esc") << true;
+    }
+
+    // The start page fails, so the crawl thread has ended; the collage runs on with nothing to crawl.
+    void goToURLAfterTheCrawlEndedIsFetchedWithinASecond() {
+        QFETCH(bool, bSwitchOffFirst);
+        qputenv("no_proxy", "127.0.0.1");
+        CTestHttpServer server;
+        server.SetPage("/next.html", "nothing to follow\n");
+        auto pView = MakeView(server.GetURL("/gone.html"));
+        pView->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pView.get()));
+        QVERIFY(server.WaitForRequests(1, std::chrono::seconds(10)));
+        QVERIFY(WaitForWorkers());
+        QCOMPARE(pView->GetCrawler().GetUnvisitedCount(), 0);
+        if (bSwitchOffFirst) {
+            QTest::keyClick(pView.get(), Qt::Key_Escape);
+            QVERIFY(!pView->IsCollageActive());
+        }
+
+        const std::string strNext = server.GetURL("/next.html");
+        WhenModal([&strNext](QWidget* pModal) {
+            auto* pEdit = pModal->findChild<QLineEdit*>();
+            QVERIFY(pEdit != nullptr);
+            pEdit->setText(QString::fromStdString(strNext));
+            static_cast<QDialog*>(pModal)->accept();
+        });
+        pView->OnGoToURL();
+        if (bSwitchOffFirst) {
+            QCOMPARE(server.GetRequestCount(), std::size_t{1});
+            QTest::keyClick(pView.get(), Qt::Key_Escape);
+            QVERIFY(pView->IsCollageActive());
+        }
+        QVERIFY(server.WaitForRequests(2, std::chrono::seconds(1)));
+        QCOMPARE(server.GetRequests()[1].Target(), std::string("/next.html"));
+    }
+
     void timerTicksBehindOpenDialog() {
         auto pView = MakeView();
         AcceptWithText("10");
@@ -503,9 +543,9 @@ private slots:
     void destructorDeletesPictureNeverPlaced() {
         auto pView = MakeView();
         pView->OnCollageActive();
-        g_pFinishedImage.store(MakePicture(10, 10, kBlue).release());
+        QVERIFY(g_pFinishedImage.Put(MakePicture(10, 10, kBlue)) == nullptr);
         pView.reset();
-        QCOMPARE(g_pFinishedImage.load(), nullptr);
+        QVERIFY(g_pFinishedImage.IsEmpty());
     }
 };
 

@@ -134,4 +134,36 @@ TEST_F(CrawlThreadTest, NoSecondThreadWhileOneIsAlive) {
     EXPECT_EQ(m_server.GetRequestCount(), 1u);
 }
 
+// Switched off and straight on again just as the thread ends, whether for the flag or for want of
+// URLs: each switch-on must leave one thread crawling what is left, never none. Pages that are
+// not on the web are taken and dropped at once, so the thread is nearly always at its end test.
+TEST_F(CrawlThreadTest, SwitchingOffAndOnAlwaysLeavesOneCrawler) {
+    constexpr int kTrials = 20000;
+    const auto tGiveUp = Clock::now() + 5s;
+    int nTrials = 0;
+    int nStranded = 0;
+    // Each start and end traces a line in a debug build.
+    ::testing::internal::CaptureStderr();
+    while (nTrials < kTrials && nStranded == 0 && Clock::now() < tGiveUp) {
+        g_bRunning.store(false);
+        m_crawler.AddUnvisitedURL("ftp://h" + std::to_string(nTrials % 50) + ".test/" +
+                                  std::to_string(nTrials) + ".html");
+        g_bRunning.store(true);
+        StartCrawlThread(&m_crawler);
+        ++nTrials;
+        // Until some thread has taken the URL, or none is left to take it.
+        while (m_crawler.GetUnvisitedCount() != 0 && Clock::now() < tGiveUp) {
+            if (ThreadEnded() && CWorkerThread::LiveCount() == 0 && m_crawler.GetUnvisitedCount() != 0) {
+                ++nStranded;
+                break;
+            }
+        }
+    }
+    g_bRunning.store(false);
+    EXPECT_TRUE(WaitFor([] { return CWorkerThread::LiveCount() == 0; }));
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(nStranded, 0) << "after " << nTrials << " switch-ons";
+    EXPECT_GT(nTrials, 100);
+}
+
 } // namespace

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -54,7 +55,7 @@ protected:
         g_pSharedDC.store(&m_dc);
         g_nImageIndex.store(0);
         g_strLoadingURL.Set("");
-        g_pFinishedImage.store(nullptr);
+        g_pFinishedImage.Take();
         m_server.SetPage("/seed.gif", kGif1x1);
         m_strJpeg = ReadWholeFile(std::string(KELVANE_TEST_DATA) + "/jpeg/colour_64x48.jpg");
         m_server.SetPage("/other.jpg", m_strJpeg);
@@ -62,7 +63,7 @@ protected:
     ~ImageThreadTest() override {
         g_bRunning.store(false);
         WaitForWorkers();
-        delete g_pFinishedImage.exchange(nullptr);
+        g_pFinishedImage.Take();
         g_pSharedDC.store(nullptr);
     }
 
@@ -93,7 +94,7 @@ protected:
             const bool bThreadAlive = g_pImageThread.load(std::memory_order_acquire) != nullptr;
             const bool bRequested = m_server.GetRequestCount() > 0;
             const std::string strURL = g_strLoadingURL.Get();
-            const bool bSlotFull = g_pFinishedImage.load(std::memory_order_acquire) != nullptr;
+            const bool bSlotFull = !g_pFinishedImage.IsEmpty();
             if (!strURL.empty()) {
                 watch.bSawLoadingURL = true;
                 if (strURL != strExpectedURL)
@@ -123,7 +124,7 @@ TEST_F(ImageThreadTest, NullCrawlerExitsWithOneAndClearsItsHandle) {
     ASSERT_NE(StartImageThread(nullptr), nullptr);
     ASSERT_TRUE(WaitForWorkers());
     EXPECT_EQ(g_pImageThread.load(), nullptr);
-    EXPECT_EQ(g_pFinishedImage.load(), nullptr);
+    EXPECT_TRUE(g_pFinishedImage.IsEmpty());
     EXPECT_EQ(m_server.GetRequestCount(), 0u);
 }
 
@@ -136,7 +137,7 @@ TEST_F(ImageThreadTest, IndexZeroLoadsTheSeedPicture) {
     ASSERT_TRUE(watch.bEnded);
     EXPECT_EQ(g_pImageThread.load(), nullptr);
     EXPECT_EQ(g_strLoadingURL.Get(), "");
-    CCollageImage* pImage = g_pFinishedImage.load();
+    const std::unique_ptr<CCollageImage> pImage = g_pFinishedImage.Take();
     ASSERT_NE(pImage, nullptr);
     EXPECT_EQ(pImage->imageURL, m_server.GetURL("/seed.gif"));
     EXPECT_EQ(pImage->pageURL, m_server.GetURL("/seed.gif"));
@@ -152,7 +153,7 @@ TEST_F(ImageThreadTest, SuccessLeavesACompletePictureAtTheOrigin) {
     SeedStore();
     g_nImageIndex.store(1);
     RunAndWatch(m_server.GetURL("/other.jpg"), true);
-    CCollageImage* pImage = g_pFinishedImage.load();
+    const std::unique_ptr<CCollageImage> pImage = g_pFinishedImage.Take();
     ASSERT_NE(pImage, nullptr);
     EXPECT_EQ(pImage->imageURL, m_server.GetURL("/other.jpg"));
     EXPECT_EQ(pImage->pageURL, m_server.GetURL("/gallery.html"));
@@ -184,7 +185,7 @@ TEST_F(ImageThreadTest, WritesFollowTheHandOffOrder) {
     EXPECT_EQ(watch.strWrongURL, "");
     EXPECT_TRUE(watch.bSlotAfterURLEmptied);
     EXPECT_TRUE(watch.bThreadClearedLast);
-    EXPECT_NE(g_pFinishedImage.load(), nullptr);
+    EXPECT_FALSE(g_pFinishedImage.IsEmpty());
 }
 
 struct SIdleRow {
@@ -209,7 +210,7 @@ TEST_P(ImageThreadIdle, NothingFetched) {
     EXPECT_TRUE(watch.bEnded);
     EXPECT_FALSE(watch.bSawLoadingURL);
     EXPECT_EQ(g_pImageThread.load(), nullptr);
-    EXPECT_EQ(g_pFinishedImage.load(), nullptr);
+    EXPECT_TRUE(g_pFinishedImage.IsEmpty());
     EXPECT_EQ(m_server.GetConnectionCount(), 0);
 }
 
@@ -226,7 +227,7 @@ TEST_F(ImageThreadTest, LookupThatFindsNothingNeverSetsTheLoadingURL) {
     const SWatch watch = RunAndWatch("", false);
     EXPECT_TRUE(watch.bEnded);
     EXPECT_FALSE(watch.bSawLoadingURL);
-    EXPECT_EQ(g_pFinishedImage.load(), nullptr);
+    EXPECT_TRUE(g_pFinishedImage.IsEmpty());
     EXPECT_EQ(m_server.GetConnectionCount(), 0);
 }
 
@@ -236,18 +237,19 @@ TEST_F(ImageThreadTest, FailedLoadLeavesTheSlotEmptyAndTheURLCleared) {
     EXPECT_TRUE(watch.bEnded);
     EXPECT_EQ(watch.strWrongURL, "");
     EXPECT_TRUE(watch.bThreadClearedLast);
-    EXPECT_EQ(g_pFinishedImage.load(), nullptr);
+    EXPECT_TRUE(g_pFinishedImage.IsEmpty());
     EXPECT_EQ(m_server.GetRequestCount(), 1u);
 }
 
 // A picture waiting in the slot is never replaced; the new one is dropped.
 TEST_F(ImageThreadTest, FullSlotIsNeverOverwritten) {
     SeedStore();
-    auto* pWaiting = new CCollageImage;
-    g_pFinishedImage.store(pWaiting);
+    auto pOwned = std::make_unique<CCollageImage>();
+    const CCollageImage* pWaiting = pOwned.get();
+    ASSERT_EQ(g_pFinishedImage.Put(std::move(pOwned)), nullptr);
     EXPECT_EQ(ImageThreadProc(&m_crawler), 0u);
     EXPECT_EQ(m_server.GetRequestCount(), 1u);
-    EXPECT_EQ(g_pFinishedImage.load(), pWaiting);
+    EXPECT_EQ(g_pFinishedImage.Take().get(), pWaiting);
     EXPECT_EQ(g_strLoadingURL.Get(), "");
 }
 
@@ -261,7 +263,7 @@ TEST_F(ImageThreadTest, SecondStartRefusedWhileOneLoadsAndSwitchOffEndsIt) {
     g_bRunning.store(false);
     ASSERT_TRUE(WaitForWorkers());
     EXPECT_EQ(g_pImageThread.load(), nullptr);
-    EXPECT_EQ(g_pFinishedImage.load(), nullptr);
+    EXPECT_TRUE(g_pFinishedImage.IsEmpty());
     EXPECT_EQ(g_strLoadingURL.Get(), "");
     EXPECT_EQ(m_server.GetRequestCount(), 1u);
 }
@@ -289,17 +291,15 @@ TEST_F(ImageThreadTest, RepeatedHandOffsBesideTheCrawlThread) {
     int nPlaced = 0;
     const auto tGiveUp = Clock::now() + 60s;
     while (nPlaced < 25 && Clock::now() < tGiveUp) {
-        if (CCollageImage* pImage = g_pFinishedImage.exchange(nullptr, std::memory_order_acq_rel)) {
+        if (const std::unique_ptr<CCollageImage> pImage = g_pFinishedImage.Take()) {
             EXPECT_TRUE(pImage->HasBitmap());
             EXPECT_FALSE(pImage->imageURL.empty());
-            delete pImage;
             ++nPlaced;
         }
         // The status line's reads.
         const std::string strLoading = g_strLoadingURL.Get();
         const std::string strCrawling = m_crawler.GetCurrentURL();
-        if (g_pImageThread.load(std::memory_order_acquire) == nullptr &&
-            g_pFinishedImage.load(std::memory_order_acquire) == nullptr) {
+        if (g_pImageThread.load(std::memory_order_acquire) == nullptr && g_pFinishedImage.IsEmpty()) {
             g_nImageIndex.store(Rand() % m_crawler.GetImageCount(), std::memory_order_release);
             StartImageThread(&m_crawler);
         }
