@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "BitmapBudget.h"
 #include "CrawlSession.h"
 #include "Random.h"
 #include "SharedGlobals.h"
@@ -92,6 +93,10 @@ void CCollageLayout::AdvanceCollage(ImageArray& images, int nImages, const CRect
     // Only this thread empties the slot, and the loader fills it only while it is empty.
     if (std::unique_ptr<CCollageImage> pFinished = g_pFinishedImage.Take()) {
         AddImage(images, std::move(pFinished), nImages, rectClient);
+    } else if (CBitmapBudget::ForPictures().TakeRoomWanted() && !images.empty()) {
+        // A picture was refused because those on screen hold the memory budget: one random picture
+        // makes room, or once the budget is full the collage would never change again.
+        images.erase(images.begin() + Rand() % static_cast<std::int64_t>(images.size()));
     }
     if (g_bRunning.load(std::memory_order_acquire) && g_pFinishedImage.IsEmpty() &&
         g_pImageThread.load(std::memory_order_acquire) == nullptr &&

@@ -17,8 +17,9 @@ public:
     // Starts the image loading thread on the crawler; the thread records itself in g_pImageThread.
     using ImageThreadStarter = std::function<void(CCrawlSession*)>;
 
-    // One tick: places the finished picture waiting in g_pFinishedImage, if any, then starts the
-    // next load when the workers may run, no load is under way and pictures are known.
+    // One tick: places the finished picture waiting in g_pFinishedImage, if any, or else removes a
+    // random picture when a load was refused for the pictures' memory budget; then starts the next
+    // load when the workers may run, no load is under way and pictures are known.
     static void AdvanceCollage(ImageArray& images, int nImages, const CRect& rectClient,
                                CCrawlSession& crawler, const ImageThreadStarter& startImageThread);
 

@@ -43,8 +43,12 @@ CBitmapBudget::CReservation CBitmapBudget::Reserve(std::uint64_t nBytes) {
     std::uint64_t nInUse = m_nBytesInUse.load(std::memory_order_acquire);
     // Test and take in one step, so that two threads cannot both take the last room.
     do {
-        if (nBytes > nLimit || nInUse > nLimit - nBytes)
+        if (nBytes > nLimit)
             return CReservation();
+        if (nInUse > nLimit - nBytes) {
+            m_bRoomWanted.store(true, std::memory_order_release);
+            return CReservation();
+        }
     } while (!m_nBytesInUse.compare_exchange_weak(nInUse, nInUse + nBytes, std::memory_order_acq_rel,
                                                   std::memory_order_acquire));
     return CReservation(this, nBytes);

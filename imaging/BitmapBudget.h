@@ -46,6 +46,10 @@ public:
     std::uint64_t GetLimit() const { return m_nLimitBytes.load(std::memory_order_relaxed); }
     std::uint64_t GetBytesInUse() const { return m_nBytesInUse.load(std::memory_order_acquire); }
 
+    // Whether a reservation was refused, since the last call, that the limit would hold if bytes
+    // taken went back: only then can freeing something let new pictures in. Reading clears it.
+    bool TakeRoomWanted() { return m_bRoomWanted.exchange(false, std::memory_order_acq_rel); }
+
     // The budget of the collage's pictures; it outlives every picture, to the end of the process.
     static CBitmapBudget& ForPictures();
 
@@ -54,4 +58,5 @@ private:
 
     std::atomic<std::uint64_t> m_nLimitBytes;
     std::atomic<std::uint64_t> m_nBytesInUse{0};
+    std::atomic<bool> m_bRoomWanted{false};
 };

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "BitmapBudget.h"
 #include "CollageLayout.h"
 #include "CrawlSession.h"
 #include "DrawingContext.h"
@@ -345,5 +346,47 @@ INSTANTIATE_TEST_SUITE_P(
                     GateRow{"LoadRunningStartsNothing", true, true, true, false, 3, false},
                     GateRow{"NoImageURLStartsNothing", true, true, false, false, 0, false}),
     [](const testing::TestParamInfo<GateRow>& info) { return std::string(info.param.name); });
+
+// Pictures on screen that hold the whole budget would refuse every new one for ever: a refusal
+// makes the next tick without a finished picture remove one, and only such a refusal does.
+TEST(AdvanceCollage, RemovesOnePictureAfterARefusalForTheBudget) {
+    CBitmapBudget& budget = CBitmapBudget::ForPictures();
+    const std::uint64_t nOldLimit = budget.GetLimit();
+    budget.SetLimit(budget.GetBytesInUse() + 1000);
+    budget.TakeRoomWanted();
+
+    CCrawlSession crawler;
+    CCollageLayout::ImageArray images;
+    for (int i = 0; i < 3; ++i) {
+        images.push_back(std::make_unique<CCollageImage>());
+        images.back()->w = 10;
+        images.back()->h = 10;
+    }
+    CCollageImage* pFirst = images[0].get();
+    const auto tick = [&] {
+        std::thread([&] {
+            CCollageLayout::AdvanceCollage(images, 12, kClient, crawler, [](CCrawlSession*) {});
+        }).join();
+    };
+
+    tick();
+    EXPECT_EQ(images.size(), 3U) << "no refusal, nothing removed";
+
+    EXPECT_FALSE(budget.Reserve(2000)) << "more than the whole limit: freeing cannot help";
+    tick();
+    EXPECT_EQ(images.size(), 3U);
+
+    const CBitmapBudget::CReservation held = budget.Reserve(600);
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(budget.Reserve(600)) << "would fit once the first reservation went back";
+    tick();
+    ASSERT_EQ(images.size(), 2U);
+    // A fresh thread's first draw, 16838, picks the second of three.
+    EXPECT_EQ(images[0].get(), pFirst);
+    tick();
+    EXPECT_EQ(images.size(), 2U) << "one refusal removes one picture";
+
+    budget.SetLimit(nOldLimit);
+}
 
 } // namespace
