@@ -42,6 +42,13 @@ public:
 
     // A consistent copy of the whole table, taken under the store's lock.
     std::vector<CServerEntry> CopyServers() const;
+    // Shows each entry in table order to visit(const CServerEntry&), under the store's lock and
+    // without a copy; visit must not call back into the crawler.
+    template <typename Visit> void ForEachServer(Visit visit) const {
+        std::lock_guard lock(m_mutex);
+        for (const auto& pEntry : m_Servers)
+            visit(static_cast<const CServerEntry&>(*pEntry));
+    }
 
     int GetUnvisitedCount() const { return m_nUnvisitedCount.load(std::memory_order_relaxed); }
     int GetImageCount() const { return m_nImageCount.load(std::memory_order_relaxed); }
