@@ -24,20 +24,25 @@ void CheckInvariants(const CCrawlSession& crawler) {
     std::unordered_set<std::string_view> hosts;
     std::unordered_set<std::string_view> seen;
     int nServers = 0, nUnvisited = 0, nImages = 0;
-    crawler.ForEachServer([&](const CServerEntry& entry) {
+    crawler.ForEachServer([&](const CServerRecord& entry) {
         ++nServers;
         Require(hosts.insert(entry.m_strHost).second);
         Require(static_cast<int>(entry.m_Unvisited.size()) <= crawler.GetMaxUnvisitedPerServer());
         Require(static_cast<int>(entry.m_ImageURLs.size()) <= crawler.GetMaxImagesPerServer());
         Require(entry.m_ImageURLs.size() == entry.m_ImagePages.size());
+        const auto bounded = [](const std::string& url) {
+            return url.size() <= CCrawlSession::kMaxURLLength;
+        };
         seen.clear();
         for (const auto& url : entry.m_Unvisited)
-            Require(seen.insert(url).second);
+            Require(seen.insert(url).second && bounded(url));
         for (const auto& url : entry.m_Visited)
             Require(seen.insert(url).second);
         seen.clear();
         for (const auto& url : entry.m_ImageURLs)
-            Require(seen.insert(url).second);
+            Require(seen.insert(url).second && bounded(url));
+        for (const auto& pPage : entry.m_ImagePages)
+            Require(pPage && bounded(*pPage));
         nUnvisited += static_cast<int>(entry.m_Unvisited.size());
         nImages += static_cast<int>(entry.m_ImageURLs.size());
     });
