@@ -49,7 +49,7 @@ CServerRecord* CCrawlSession::FindServer(const std::string& strHost) const {
 CServerRecord* CCrawlSession::FindOrCreateServer(const std::string& strHost) {
     if (CServerRecord* pFound = FindServer(strHost))
         return pFound;
-    auto pNew = std::make_unique<CServerRecord>(strHost);
+    auto pNew = std::make_unique<CServerRecord>(strHost, static_cast<std::size_t>(m_nMaxVisitedPerServer));
     CServerRecord* const pResult = pNew.get();
     // The table grows to one more than the limit; after that a new host replaces a random one
     // of the first m_nMaxServers slots, so the last slot is never the victim.
@@ -77,7 +77,7 @@ bool CCrawlSession::AddUnvisitedURL(std::string strURL) {
     CServerRecord* const pEntry = FindOrCreateServer(parsed.strServer);
     if (static_cast<int>(pEntry->m_Unvisited.size()) >= m_nMaxUnvisitedPerServer)
         return false;
-    if (Contains(pEntry->m_Unvisited, strURL) || Contains(pEntry->m_Visited, strURL))
+    if (Contains(pEntry->m_Unvisited, strURL) || pEntry->m_Visited.Contains(strURL))
         return false;
     pEntry->m_Unvisited.push_back(std::move(strURL));
     m_nUnvisitedCount.fetch_add(1, std::memory_order_relaxed);
@@ -126,7 +126,7 @@ std::string CCrawlSession::TakeUnvisitedURL(int nIndex) {
         return kNoUnvisitedURL;
     std::string strURL = std::move(pEntry->m_Unvisited[nElement]);
     pEntry->m_Unvisited.erase(pEntry->m_Unvisited.begin() + static_cast<std::ptrdiff_t>(nElement));
-    pEntry->m_Visited.push_back(strURL);
+    pEntry->m_Visited.Add(strURL);
     m_nUnvisitedCount.fetch_sub(1, std::memory_order_relaxed);
     return strURL;
 }

@@ -62,6 +62,7 @@ public:
     int GetMaxServers() const { return m_nMaxServers; }
     int GetMaxUnvisitedPerServer() const { return m_nMaxUnvisitedPerServer; }
     int GetMaxImagesPerServer() const { return m_nMaxImagesPerServer; }
+    int GetMaxVisitedPerServer() const { return m_nMaxVisitedPerServer; }
 
     std::string GetCurrentURL() const;
     void SetCurrentURL(std::string strURL);
@@ -104,6 +105,8 @@ private:
     const int m_nMaxServers = 100;
     const int m_nMaxUnvisitedPerServer = 10;
     const int m_nMaxImagesPerServer = 25;
+    // Past this many visited URLs on one host, the oldest is forgotten.
+    const int m_nMaxVisitedPerServer = 10000;
     std::atomic<int> m_nImageCount{0};
     std::atomic<int> m_nUnvisitedCount{0};
     std::string m_strCurrentURL;

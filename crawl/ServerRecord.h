@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ServerEntry.h"
+#include "VisitedList.h"
 
 #include <cstddef>
 #include <memory>
@@ -11,7 +12,8 @@
 // that the store hands out.
 class CServerRecord {
 public:
-    explicit CServerRecord(std::string strHost) : m_strHost(std::move(strHost)) {}
+    CServerRecord(std::string strHost, std::size_t nMaxVisited)
+        : m_strHost(std::move(strHost)), m_Visited(nMaxVisited) {}
     CServerRecord(const CServerRecord&) = delete;
     CServerRecord& operator=(const CServerRecord&) = delete;
     virtual ~CServerRecord() = default;
@@ -20,7 +22,7 @@ public:
 
     const std::string m_strHost;
     std::vector<std::string> m_Unvisited; // not yet crawled, in order of arrival
-    std::vector<std::string> m_Visited;   // taken for crawling, in order of taking
+    CVisitedList m_Visited;               // taken for crawling, in order of taking
     std::vector<std::string> m_ImageURLs; // pictures on this host
     // m_ImagePages[i]: the page that showed m_ImageURLs[i]; the pictures of one page share it.
     std::vector<std::shared_ptr<const std::string>> m_ImagePages;
