@@ -36,8 +36,9 @@ void CheckInvariants(const CCrawlSession& crawler) {
         seen.clear();
         for (const auto& url : entry.m_Unvisited)
             Require(seen.insert(url).second && bounded(url));
+        Require(static_cast<int>(entry.m_Visited.size()) <= crawler.GetMaxVisitedPerServer());
         for (const auto& url : entry.m_Visited)
-            Require(seen.insert(url).second);
+            Require(seen.insert(url).second && entry.m_Visited.Contains(url));
         seen.clear();
         for (const auto& url : entry.m_ImageURLs)
             Require(seen.insert(url).second && bounded(url));
