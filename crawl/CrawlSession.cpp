@@ -8,8 +8,8 @@ namespace {
 // The entry holding global index nIndex of the lists selected by `list`, walking the table
 // in order; the index counts on from the first entry again past the end.
 template <typename ListOf>
-CServerEntry* WalkToIndex(const std::vector<std::unique_ptr<CServerEntry>>& servers, int nTotal, int nIndex,
-                          ListOf list, std::size_t& nElement) {
+CServerRecord* WalkToIndex(const std::vector<std::unique_ptr<CServerRecord>>& servers, int nTotal, int nIndex,
+                           ListOf list, std::size_t& nElement) {
     int nWanted = nIndex % nTotal;
     if (nWanted < 0)
         nWanted += nTotal;
@@ -40,41 +40,44 @@ CCrawlSession::~CCrawlSession() {
     ClearServers();
 }
 
-CServerEntry* CCrawlSession::FindServer(const std::string& strHost) const {
-    for (const auto& pEntry : m_Servers)
-        if (pEntry->m_strHost == strHost)
-            return pEntry.get();
-    return nullptr;
+// The table never holds two records of one host, so the index finds the one the walk would.
+CServerRecord* CCrawlSession::FindServer(const std::string& strHost) const {
+    const auto it = m_HostIndex.find(strHost);
+    return it == m_HostIndex.end() ? nullptr : it->second;
 }
 
-CServerEntry* CCrawlSession::FindOrCreateServer(const std::string& strHost) {
-    if (CServerEntry* pFound = FindServer(strHost))
+CServerRecord* CCrawlSession::FindOrCreateServer(const std::string& strHost) {
+    if (CServerRecord* pFound = FindServer(strHost))
         return pFound;
-    auto pNew = std::make_unique<CServerEntry>(strHost);
-    CServerEntry* const pResult = pNew.get();
+    auto pNew = std::make_unique<CServerRecord>(strHost, static_cast<std::size_t>(m_nMaxVisitedPerServer));
+    CServerRecord* const pResult = pNew.get();
     // The table grows to one more than the limit; after that a new host replaces a random one
     // of the first m_nMaxServers slots, so the last slot is never the victim.
     if (static_cast<int>(m_Servers.size()) > m_nMaxServers) {
         const int nVictim = Rand() % m_nMaxServers;
-        std::unique_ptr<CServerEntry>& slot = m_Servers[static_cast<std::size_t>(nVictim)];
+        std::unique_ptr<CServerRecord>& slot = m_Servers[static_cast<std::size_t>(nVictim)];
         m_nImageCount.fetch_sub(static_cast<int>(slot->m_ImageURLs.size()), std::memory_order_relaxed);
         m_nUnvisitedCount.fetch_sub(static_cast<int>(slot->m_Unvisited.size()), std::memory_order_relaxed);
+        m_HostIndex.erase(slot->m_strHost);
         slot = std::move(pNew);
     } else {
         m_Servers.push_back(std::move(pNew));
     }
+    m_HostIndex.emplace(pResult->m_strHost, pResult);
     return pResult;
 }
 
 bool CCrawlSession::AddUnvisitedURL(std::string strURL) {
+    if (strURL.size() > kMaxURLLength)
+        return false;
     CParsedURL parsed;
     if (!ParseURL(strURL, parsed))
         return false;
     std::lock_guard lock(m_mutex);
-    CServerEntry* const pEntry = FindOrCreateServer(parsed.strServer);
+    CServerRecord* const pEntry = FindOrCreateServer(parsed.strServer);
     if (static_cast<int>(pEntry->m_Unvisited.size()) >= m_nMaxUnvisitedPerServer)
         return false;
-    if (Contains(pEntry->m_Unvisited, strURL) || Contains(pEntry->m_Visited, strURL))
+    if (Contains(pEntry->m_Unvisited, strURL) || pEntry->m_Visited.Contains(strURL))
         return false;
     pEntry->m_Unvisited.push_back(std::move(strURL));
     m_nUnvisitedCount.fetch_add(1, std::memory_order_relaxed);
@@ -82,23 +85,31 @@ bool CCrawlSession::AddUnvisitedURL(std::string strURL) {
 }
 
 bool CCrawlSession::AddImageURL(std::string strImageURL, std::string strPageURL) {
+    if (strPageURL.size() > kMaxURLLength)
+        return false;
+    return AddImageURL(std::move(strImageURL), std::make_shared<const std::string>(std::move(strPageURL)));
+}
+
+bool CCrawlSession::AddImageURL(std::string strImageURL, std::shared_ptr<const std::string> pPageURL) {
+    if (strImageURL.size() > kMaxURLLength || !pPageURL || pPageURL->size() > kMaxURLLength)
+        return false;
     CParsedURL parsed;
     if (!ParseURL(strImageURL, parsed))
         return false;
     std::lock_guard lock(m_mutex);
-    CServerEntry* const pEntry = FindOrCreateServer(parsed.strServer);
+    CServerRecord* const pEntry = FindOrCreateServer(parsed.strServer);
     // A known picture keeps the page it was first seen on.
     if (Contains(pEntry->m_ImageURLs, strImageURL))
         return false;
     if (static_cast<int>(pEntry->m_ImageURLs.size()) < m_nMaxImagesPerServer) {
         pEntry->m_ImageURLs.push_back(std::move(strImageURL));
-        pEntry->m_ImagePages.push_back(std::move(strPageURL));
+        pEntry->m_ImagePages.push_back(std::move(pPageURL));
         m_nImageCount.fetch_add(1, std::memory_order_relaxed);
         return true;
     }
     const auto nVictim = static_cast<std::size_t>(Rand() % m_nMaxImagesPerServer);
     pEntry->m_ImageURLs[nVictim] = std::move(strImageURL);
-    pEntry->m_ImagePages[nVictim] = std::move(strPageURL);
+    pEntry->m_ImagePages[nVictim] = std::move(pPageURL);
     return false;
 }
 
@@ -108,14 +119,14 @@ std::string CCrawlSession::TakeUnvisitedURL(int nIndex) {
     if (nTotal == 0)
         return kNoUnvisitedURL;
     std::size_t nElement = 0;
-    CServerEntry* const pEntry = WalkToIndex(
-        m_Servers, nTotal, nIndex, [](const CServerEntry& e) -> const auto& { return e.m_Unvisited; },
+    CServerRecord* const pEntry = WalkToIndex(
+        m_Servers, nTotal, nIndex, [](const CServerRecord& e) -> const auto& { return e.m_Unvisited; },
         nElement);
     if (!pEntry)
         return kNoUnvisitedURL;
     std::string strURL = std::move(pEntry->m_Unvisited[nElement]);
     pEntry->m_Unvisited.erase(pEntry->m_Unvisited.begin() + static_cast<std::ptrdiff_t>(nElement));
-    pEntry->m_Visited.push_back(strURL);
+    pEntry->m_Visited.Add(strURL);
     m_nUnvisitedCount.fetch_sub(1, std::memory_order_relaxed);
     return strURL;
 }
@@ -126,18 +137,19 @@ std::string CCrawlSession::GetImageURL(int nIndex, std::string& strImageURL, std
     if (nTotal == 0)
         return kNoImageURL;
     std::size_t nElement = 0;
-    const CServerEntry* const pEntry = WalkToIndex(
-        m_Servers, nTotal, nIndex, [](const CServerEntry& e) -> const auto& { return e.m_ImageURLs; },
+    const CServerRecord* const pEntry = WalkToIndex(
+        m_Servers, nTotal, nIndex, [](const CServerRecord& e) -> const auto& { return e.m_ImageURLs; },
         nElement);
     if (!pEntry)
         return kNoImageURL;
     strImageURL = pEntry->m_ImageURLs[nElement];
-    strPageURL = pEntry->m_ImagePages[nElement];
+    strPageURL = *pEntry->m_ImagePages[nElement];
     return strImageURL;
 }
 
 void CCrawlSession::ClearServers() {
     std::lock_guard lock(m_mutex);
+    m_HostIndex.clear();
     m_Servers.clear();
     m_nUnvisitedCount.store(0, std::memory_order_relaxed);
     m_nImageCount.store(0, std::memory_order_relaxed);
@@ -147,8 +159,8 @@ std::vector<CServerEntry> CCrawlSession::CopyServers() const {
     std::lock_guard lock(m_mutex);
     std::vector<CServerEntry> copy;
     copy.reserve(m_Servers.size());
-    for (const auto& pEntry : m_Servers)
-        copy.push_back(*pEntry);
+    for (const auto& pRecord : m_Servers)
+        copy.push_back(pRecord->Snapshot());
     return copy;
 }
 

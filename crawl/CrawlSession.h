@@ -2,12 +2,14 @@
 
 #include "HttpSession.h"
 #include "ServerEntry.h"
+#include "ServerRecord.h"
 
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class CLineSource;
@@ -27,6 +29,9 @@ class CCrawlSession : public CHttpSession {
 public:
     static constexpr const char* kNoUnvisitedURL = "ERROR retrieving Unvisited URL";
     static constexpr const char* kNoImageURL = "ERROR retrieving image URL";
+    // The longest URL the store files, page URLs of pictures included; no longer one could be
+    // requested by the classic platform either.
+    static constexpr std::size_t kMaxURLLength = 2083;
 
     CCrawlSession();
     virtual ~CCrawlSession();
@@ -36,18 +41,28 @@ public:
     // URL store.
     bool AddUnvisitedURL(std::string strURL);
     bool AddImageURL(std::string strImageURL, std::string strPageURL);
+    // The same, for pictures that share the page URL they are filed with.
+    bool AddImageURL(std::string strImageURL, std::shared_ptr<const std::string> pPageURL);
     std::string TakeUnvisitedURL(int nIndex);
     std::string GetImageURL(int nIndex, std::string& strImageURL, std::string& strPageURL);
     void ClearServers();
 
     // A consistent copy of the whole table, taken under the store's lock.
     std::vector<CServerEntry> CopyServers() const;
+    // Shows each record in table order to visit(const CServerRecord&), under the store's lock
+    // and without a copy; visit must not call back into the crawler.
+    template <typename Visit> void ForEachServer(Visit visit) const {
+        std::lock_guard lock(m_mutex);
+        for (const auto& pRecord : m_Servers)
+            visit(static_cast<const CServerRecord&>(*pRecord));
+    }
 
     int GetUnvisitedCount() const { return m_nUnvisitedCount.load(std::memory_order_relaxed); }
     int GetImageCount() const { return m_nImageCount.load(std::memory_order_relaxed); }
     int GetMaxServers() const { return m_nMaxServers; }
     int GetMaxUnvisitedPerServer() const { return m_nMaxUnvisitedPerServer; }
     int GetMaxImagesPerServer() const { return m_nMaxImagesPerServer; }
+    int GetMaxVisitedPerServer() const { return m_nMaxVisitedPerServer; }
 
     std::string GetCurrentURL() const;
     void SetCurrentURL(std::string strURL);
@@ -77,17 +92,21 @@ public:
     bool IsParsing() const { return m_bParsing.load(std::memory_order_acquire); }
 
 private:
-    CServerEntry* FindServer(const std::string& strHost) const;
-    CServerEntry* FindOrCreateServer(const std::string& strHost);
+    CServerRecord* FindServer(const std::string& strHost) const;
+    CServerRecord* FindOrCreateServer(const std::string& strHost);
     static std::string AttributeValue(std::string_view line, std::string_view upperLine,
                                       std::string_view upperName, std::size_t nStart);
 
     mutable std::mutex m_mutex;
-    std::vector<std::unique_ptr<CServerEntry>> m_Servers;
+    std::vector<std::unique_ptr<CServerRecord>> m_Servers;
+    // Each record by its host, the key a view of the record's own m_strHost.
+    std::unordered_map<std::string_view, CServerRecord*> m_HostIndex;
     std::atomic<bool> m_bParsing{false};
     const int m_nMaxServers = 100;
     const int m_nMaxUnvisitedPerServer = 10;
     const int m_nMaxImagesPerServer = 25;
+    // Past this many visited URLs on one host, the oldest is forgotten.
+    const int m_nMaxVisitedPerServer = 10000;
     std::atomic<int> m_nImageCount{0};
     std::atomic<int> m_nUnvisitedCount{0};
     std::string m_strCurrentURL;

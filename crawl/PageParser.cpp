@@ -78,8 +78,9 @@ int CCrawlSession::ParsePage(CLineSource* pFile) {
     CParsingScope parsing(m_bParsing);
     if (!pFile)
         return 0;
-    // Only this thread sets the current URL, and not while it parses: read it once.
-    const std::string strPageURL = GetCurrentURL();
+    // Only this thread sets the current URL, and not while it parses: read it once, and file
+    // every picture of the page with this one copy.
+    const auto pPageURL = std::make_shared<const std::string>(GetCurrentURL());
     int nResult = 0;
     std::string strLine;
     std::string strUpper;
@@ -95,7 +96,7 @@ int CCrawlSession::ParsePage(CLineSource* pFile) {
                 continue;
             if (rule.bImage) {
                 if (IsImageURL(strValue))
-                    AddImageURL(std::move(strValue), strPageURL);
+                    AddImageURL(std::move(strValue), pPageURL);
             } else if (IsCrawlableLink(strValue)) {
                 AddUnvisitedURL(std::move(strValue));
             }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-// One host's record in the URL store.
+// One host's record in the URL store as a plain copy, taken under the store's lock.
 class CServerEntry {
 public:
     CServerEntry() = default;

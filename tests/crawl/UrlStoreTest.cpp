@@ -67,6 +67,27 @@ TEST(UrlStore, RefusesDuplicatesAndTakenURLs) {
     EXPECT_EQ(servers[1].m_strHost, "h:8080");
 }
 
+TEST(UrlStore, OldestVisitedURLIsForgottenPastTheLimit) {
+    CCrawlSession crawler;
+    const int nLimit = crawler.GetMaxVisitedPerServer();
+    ASSERT_EQ(nLimit, 10000);
+    const auto url = [](int i) { return "http://h/" + std::to_string(i); };
+    for (int i = 0; i <= nLimit; ++i) {
+        ASSERT_TRUE(crawler.AddUnvisitedURL(url(i)));
+        ASSERT_EQ(crawler.TakeUnvisitedURL(0), url(i));
+    }
+    const auto servers = crawler.CopyServers();
+    ASSERT_EQ(servers.size(), 1u);
+    ASSERT_EQ(servers[0].m_Visited.size(), static_cast<std::size_t>(nLimit));
+    EXPECT_EQ(servers[0].m_Visited.front(), url(1));
+    EXPECT_EQ(servers[0].m_Visited.back(), url(nLimit));
+    // The forgotten URL may be filed again; the ones still remembered may not.
+    EXPECT_FALSE(crawler.AddUnvisitedURL(url(1)));
+    EXPECT_FALSE(crawler.AddUnvisitedURL(url(nLimit)));
+    EXPECT_TRUE(crawler.AddUnvisitedURL(url(0)));
+    ExpectInvariants(crawler);
+}
+
 TEST(UrlStore, EleventhUnvisitedURLOfAHostIsDropped) {
     CCrawlSession crawler;
     for (int i = 0; i < 10; ++i)

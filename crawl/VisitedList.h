@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+// One host's visited URLs in order of taking, with a hashed index beside them, so that the
+// duplicate test of every new link costs one lookup however long the crawl has run. Past its
+// limit the oldest URL is forgotten, and may then be filed and crawled again.
+class CVisitedList {
+public:
+    explicit CVisitedList(std::size_t nLimit) : m_nLimit(nLimit) {}
+    // The index holds views into the list's own strings.
+    CVisitedList(const CVisitedList&) = delete;
+    CVisitedList& operator=(const CVisitedList&) = delete;
+
+    bool Contains(std::string_view url) const { return m_Index.count(url) != 0; }
+    // The URL must not be in the list already.
+    void Add(std::string url);
+
+    std::size_t size() const { return m_URLs.size(); }
+    bool empty() const { return m_URLs.empty(); }
+    auto begin() const { return m_URLs.begin(); }
+    auto end() const { return m_URLs.end(); }
+
+private:
+    std::size_t m_nLimit;
+    // A deque never moves its elements on either end, so the views stay valid.
+    std::deque<std::string> m_URLs;
+    std::unordered_set<std::string_view> m_Index;
+};
