@@ -82,9 +82,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, BitmapBytes,
                          [](const auto& info) { return std::string(info.param.szName); });
 
 // Threads taking and giving back at once never take more than the limit between them, and leave
-// the budget empty.
+// the budget empty. The limit is below what one thread alone holds at times, so refusals come
+// even when the threads happen to run one after another.
 TEST(BitmapBudgetTest, ThreadsTogetherStayWithinTheLimit) {
-    constexpr std::uint64_t kLimit = 1000;
+    constexpr std::uint64_t kLimit = 400;
     constexpr int kThreads = 8;
     constexpr int kRounds = 5000;
     CBitmapBudget budget(kLimit);
