@@ -179,6 +179,11 @@ std::string CCrawlSession::GetNextURL() const {
     return m_strNextURL;
 }
 
+bool CCrawlSession::HasNextURL() const {
+    std::lock_guard lock(m_mutex);
+    return !m_strNextURL.empty();
+}
+
 void CCrawlSession::SetNextURL(std::string strURL) {
     std::lock_guard lock(m_mutex);
     m_strNextURL = std::move(strURL);

@@ -67,6 +67,7 @@ public:
     std::string GetCurrentURL() const;
     void SetCurrentURL(std::string strURL);
     std::string GetNextURL() const;
+    bool HasNextURL() const;
     void SetNextURL(std::string strURL);
     // Reads and empties the next URL in one step.
     std::string TakeNextURL();

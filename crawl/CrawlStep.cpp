@@ -8,17 +8,21 @@
 int CCrawlSession::CrawlStep(int nMode) {
     // One read of the count, so that the index stays inside what was counted.
     const int nUnvisited = GetUnvisitedCount();
-    if (IsParsing() || nUnvisited == 0)
+    // A URL sent by Go To URL is fetched even when the store has nothing left: it may have been
+    // refused there, as a page already visited or an address too long to file.
+    if (IsParsing() || (nUnvisited == 0 && !HasNextURL()))
         return 0;
 
     int nIndex = 0;
-    if (nMode == CRAWL_LAST)
+    if (nUnvisited > 0 && nMode == CRAWL_LAST)
         nIndex = nUnvisited - 1;
-    else if (nMode == CRAWL_RANDOM)
+    else if (nUnvisited > 0 && nMode == CRAWL_RANDOM)
         nIndex = Rand() % nUnvisited;
 
     // The URL is visited from here on, whatever the fetch does.
     std::string strURL = TakeNextURL();
+    if (strURL.empty() && nUnvisited == 0)
+        return 0;
     if (strURL.empty())
         strURL = TakeUnvisitedURL(nIndex);
     SetCurrentURL(strURL);

@@ -17,7 +17,8 @@ std::mutex s_startMutex;
 // The thread's end test. On false the handle is already clear, as the thread's last act.
 bool GoOnCrawling(const CCrawlSession& crawler) {
     std::lock_guard lock(s_startMutex);
-    if (g_bRunning.load(std::memory_order_acquire) && crawler.GetUnvisitedCount() != 0)
+    if (g_bRunning.load(std::memory_order_acquire) &&
+        (crawler.GetUnvisitedCount() != 0 || crawler.HasNextURL()))
         return true;
     Trace("Crawl thread terminating... \n");
     g_pCrawlThread.store(nullptr, std::memory_order_release);

@@ -468,13 +468,19 @@ private slots:
 
     void goToURLAfterTheCrawlEndedIsFetchedWithinASecond_data() {
         QTest::addColumn<bool>("bSwitchOffFirst");
-        QTest::newRow("while active") << false;
-        QTest::newRow("while off, then Esc") << true;
+        QTest::addColumn<QString>("strPath");
+        QTest::addColumn<bool>("bRestart");
+        QTest::newRow("while active") << false << "/next.html" << true;
+        QTest::newRow("while off, then Esc") << true << "/next.html" << true;
+        // The store refuses a page it has visited, and still the page is fetched.
+        QTest::newRow("visited page, box cleared") << false << "/gone.html" << false;
     }
 
     // The start page fails, so the crawl thread has ended; the collage runs on with nothing to crawl.
     void goToURLAfterTheCrawlEndedIsFetchedWithinASecond() {
         QFETCH(bool, bSwitchOffFirst);
+        QFETCH(QString, strPath);
+        QFETCH(bool, bRestart);
         qputenv("no_proxy", "127.0.0.1");
         CTestHttpServer server;
         server.SetPage("/next.html", "nothing to follow\n");
@@ -489,11 +495,14 @@ private slots:
             QVERIFY(!pView->IsCollageActive());
         }
 
-        const std::string strNext = server.GetURL("/next.html");
-        WhenModal([&strNext](QWidget* pModal) {
+        const std::string strNext = server.GetURL(strPath.toStdString());
+        WhenModal([&strNext, bRestart](QWidget* pModal) {
             auto* pEdit = pModal->findChild<QLineEdit*>();
             QVERIFY(pEdit != nullptr);
             pEdit->setText(QString::fromStdString(strNext));
+            auto* pRestart = pModal->findChild<QCheckBox*>();
+            QVERIFY(pRestart != nullptr);
+            pRestart->setChecked(bRestart);
             static_cast<QDialog*>(pModal)->accept();
         });
         pView->OnGoToURL();
@@ -503,7 +512,7 @@ private slots:
             QVERIFY(pView->IsCollageActive());
         }
         QVERIFY(server.WaitForRequests(2, std::chrono::seconds(1)));
-        QCOMPARE(server.GetRequests()[1].Target(), std::string("/next.html"));
+        QCOMPARE(server.GetRequests()[1].Target(), strPath.toStdString());
     }
 
     void timerTicksBehindOpenDialog() {

@@ -44,12 +44,20 @@ protected:
 
 using Strings = std::vector<std::string>;
 
-TEST_F(CrawlStepTest, EmptyStoreKeepsTheNextURL) {
+TEST_F(CrawlStepTest, EmptyStoreDoesNothing) {
+    EXPECT_EQ(m_crawler.CrawlStep(CRAWL_RANDOM), 0);
+    EXPECT_EQ(m_crawler.GetCurrentURL(), "");
+    EXPECT_EQ(m_server.GetRequestCount(), 0u);
+}
+
+// Go To URL on a crawl that has used up its store, with a page the store refuses as visited.
+TEST_F(CrawlStepTest, EmptyStoreStillFetchesTheNextURL) {
     m_server.SetPage("/next.html", "<A HREF=\"a.html\">\n");
     m_crawler.SetNextURL(URL("/next.html"));
-    EXPECT_EQ(m_crawler.CrawlStep(CRAWL_RANDOM), 0);
-    EXPECT_EQ(m_crawler.GetNextURL(), URL("/next.html"));
-    EXPECT_EQ(m_server.GetRequestCount(), 0u);
+    EXPECT_EQ(m_crawler.CrawlStep(CRAWL_RANDOM), 1);
+    EXPECT_EQ(m_crawler.GetNextURL(), "");
+    EXPECT_EQ(Targets(), Strings{"/next.html"});
+    EXPECT_EQ(Entry().m_Unvisited, Strings{URL("/a.html")});
 }
 
 TEST_F(CrawlStepTest, NextURLIsFetchedWithoutTouchingTheStore) {
