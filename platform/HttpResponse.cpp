@@ -1,11 +1,13 @@
 #include "HttpResponse.h"
 
 #include "HttpThreadHandles.h"
+#include "Trace.h"
 #include "TransferError.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include <curl/curl.h>
 
@@ -13,6 +15,10 @@ namespace {
 
 // How often a waiting transfer looks at the running flag.
 constexpr int kPollMilliseconds = 100;
+
+std::string Milliseconds(std::chrono::milliseconds duration) {
+    return std::to_string(duration.count()) + " ms";
+}
 
 } // namespace
 
@@ -76,7 +82,8 @@ void CHttpResponse::Close() {
 void CHttpResponse::Begin() {
     if (!m_pEasy || m_bAdded)
         throw CTransferError("request already sent or closed");
-    m_tLastReceived = Clock::now();
+    m_tBegin = Clock::now();
+    m_tLastReceived = m_tBegin;
     if (curl_multi_add_handle(m_pMulti, m_pEasy) != CURLM_OK)
         throw CTransferError("cannot start the transfer");
     m_bAdded = true;
@@ -86,8 +93,33 @@ void CHttpResponse::Begin() {
 }
 
 void CHttpResponse::ThrowTransferFailure() const {
+    if (!m_strBoundFailure.empty())
+        FailOnBound(m_strBoundFailure);
     throw CTransferError(m_nResult != CURLE_OK ? curl_easy_strerror(static_cast<CURLcode>(m_nResult))
                                                : "transfer ended early");
+}
+
+void CHttpResponse::FailOnBound(const std::string& strReason) {
+    Trace("HTTP transfer stopped: " + strReason + "\n");
+    throw CTransferError(strReason);
+}
+
+void CHttpResponse::CheckWaitBounds(Clock::time_point tNow, Clock::time_point tWaitStart) {
+    // Time the reader spent away does not count as silence of the server.
+    if (tNow - std::max(m_tLastReceived, tWaitStart) >= m_settings.receiveTimeout)
+        throw CTransferError("nothing received in time");
+    // The speed is measured over the time the reader waited, so a slow reader is not taken for
+    // a slow server.
+    const Clock::duration waited = m_waited + (tNow - tWaitStart);
+    if (waited - m_lowSpeedStart < m_settings.lowSpeedTime)
+        return;
+    const auto nNeeded = static_cast<std::uint64_t>(m_settings.nLowSpeedBytesPerSecond) *
+                         static_cast<std::uint64_t>(m_settings.lowSpeedTime.count()) / 1000;
+    if (m_nReceived - m_nLowSpeedBytes < nNeeded)
+        FailOnBound("fewer than " + std::to_string(m_settings.nLowSpeedBytesPerSecond) +
+                    " bytes a second for " + Milliseconds(m_settings.lowSpeedTime));
+    m_lowSpeedStart = waited;
+    m_nLowSpeedBytes = m_nReceived;
 }
 
 void CHttpResponse::CollectDone() {
@@ -102,9 +134,17 @@ void CHttpResponse::CollectDone() {
 
 void CHttpResponse::Pump(bool (CHttpResponse::*ready)() const) {
     const Clock::time_point tWaitStart = Clock::now();
+    struct CCountWait {
+        CHttpResponse* self;
+        Clock::time_point tStart;
+        ~CCountWait() { self->m_waited += Clock::now() - tStart; }
+    } countWait{this, tWaitStart};
     for (;;) {
         if (!m_bRunning.load(std::memory_order_acquire))
             throw CTransferError("transfer cancelled");
+        // Checked on every pass, since a fast endless body never makes the reader wait.
+        if (Clock::now() - m_tBegin >= m_settings.transferTimeout)
+            FailOnBound("transfer not over after " + Milliseconds(m_settings.transferTimeout));
         int nStillRunning = 0;
         CURLMcode nCode = curl_multi_perform(m_pMulti, &nStillRunning);
         if (nCode != CURLM_OK)
@@ -112,9 +152,7 @@ void CHttpResponse::Pump(bool (CHttpResponse::*ready)() const) {
         CollectDone();
         if ((this->*ready)() || m_bDone)
             return;
-        // Time the reader spent away does not count as silence of the server.
-        if (Clock::now() - std::max(m_tLastReceived, tWaitStart) >= m_settings.receiveTimeout)
-            throw CTransferError("nothing received in time");
+        CheckWaitBounds(Clock::now(), tWaitStart);
         nCode = curl_multi_poll(m_pMulti, nullptr, 0, kPollMilliseconds, nullptr);
         if (nCode != CURLM_OK)
             throw CTransferError(curl_multi_strerror(nCode));
@@ -125,6 +163,7 @@ std::size_t CHttpResponse::OnHeader(char* pData, std::size_t nSize, std::size_t 
     auto* self = static_cast<CHttpResponse*>(pThis);
     const std::size_t nBytes = nSize * nCount;
     self->m_tLastReceived = Clock::now();
+    self->m_nReceived += nBytes;
     const bool bBlankLine =
         (nBytes == 2 && pData[0] == '\r' && pData[1] == '\n') || (nBytes == 1 && pData[0] == '\n');
     if (bBlankLine) {
@@ -148,7 +187,14 @@ std::size_t CHttpResponse::OnBody(char* pData, std::size_t nSize, std::size_t nC
         return CURL_WRITEFUNC_PAUSE;
     }
     self->m_tLastReceived = Clock::now();
+    self->m_nReceived += nBytes;
     const std::size_t nTotal = nBytes;
+    // The bytes up to the bound still reach the reader; the first one past it ends the transfer.
+    const std::uint64_t nRoomLeft = self->m_settings.nMaxBodyBytes - self->m_nBodyBytes;
+    const bool bPastBound = nBytes > nRoomLeft;
+    if (bPastBound)
+        nBytes = static_cast<std::size_t>(nRoomLeft);
+    self->m_nBodyBytes += nBytes;
     if (self->m_pDest && self->m_nGot < self->m_nRoom) {
         const std::size_t nTake = std::min(nBytes, self->m_nRoom - self->m_nGot);
         std::memcpy(self->m_pDest + self->m_nGot, pData, nTake);
@@ -163,6 +209,11 @@ std::size_t CHttpResponse::OnBody(char* pData, std::size_t nSize, std::size_t nC
         return 0;
     }
     self->m_nPendingPos = 0;
+    if (bPastBound) {
+        self->m_strBoundFailure =
+            "body longer than " + std::to_string(self->m_settings.nMaxBodyBytes) + " bytes";
+        return 0;
+    }
     return nTotal;
 }
 
