@@ -164,6 +164,13 @@ std::size_t CHttpResponse::OnHeader(char* pData, std::size_t nSize, std::size_t 
     const std::size_t nBytes = nSize * nCount;
     self->m_tLastReceived = Clock::now();
     self->m_nReceived += nBytes;
+    // libcurl keeps every header line it hands over, so their bytes are bounded here.
+    self->m_nHeaderBytes += nBytes;
+    if (self->m_nHeaderBytes > self->m_settings.nMaxHeaderBytes) {
+        self->m_strBoundFailure =
+            "headers longer than " + std::to_string(self->m_settings.nMaxHeaderBytes) + " bytes";
+        return 0;
+    }
     const bool bBlankLine =
         (nBytes == 2 && pData[0] == '\r' && pData[1] == '\n') || (nBytes == 1 && pData[0] == '\n');
     if (bBlankLine) {

@@ -71,9 +71,10 @@ private:
     bool m_bPaused = false;
     Clock::time_point m_tBegin;
     Clock::time_point m_tLastReceived;
-    // Bytes of headers and body received, and of body accepted.
+    // Bytes of headers and body received, of body accepted and of header and trailer lines.
     std::uint64_t m_nReceived = 0;
     std::uint64_t m_nBodyBytes = 0;
+    std::uint64_t m_nHeaderBytes = 0;
     // Time spent waiting for the server, summed over the waits, and where in it and at which
     // byte count the current low-speed span began.
     Clock::duration m_waited{};

@@ -20,4 +20,7 @@ struct CHttpSettings {
     std::chrono::milliseconds transferTimeout{120000};
     // A body longer than this fails once the reader has had this many bytes of it.
     std::uint64_t nMaxBodyBytes = std::uint64_t{64} << 20;
+    // Header lines of every answer (interim ones too) and trailer lines, counted together,
+    // may take at most this many bytes.
+    std::uint64_t nMaxHeaderBytes = std::uint64_t{256} << 10;
 };

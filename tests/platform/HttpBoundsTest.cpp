@@ -222,12 +222,94 @@ TEST_F(HttpBoundsTest, SlowReaderIsNotASlowServer) {
     EXPECT_EQ(strRead, strBody);
 }
 
+// Header-like lines of 64 bytes each, numbered, filling about nBytes.
+std::string FillerLines(const char* szName, std::size_t nBytes) {
+    std::string strLines;
+    for (std::size_t n = 0; strLines.size() < nBytes; ++n)
+        strLines += szName + std::to_string(n) + ": " + std::string(48, 'f') + "\r\n";
+    return strLines;
+}
+
+CTestRoute Raw(std::string strAnswer) {
+    return CTestRoute::Fault(CTestRoute::FAULT_RAW, std::move(strAnswer));
+}
+
+CTestRoute Endless(CTestRoute::EFault nFault) {
+    return Paced(nFault, "body\n", 1, 0ms);
+}
+
+struct SHeaderCase {
+    const char* name;
+    CTestRoute route;
+};
+
+void PrintTo(const SHeaderCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class HttpHeaderBound : public HttpBoundsTest, public ::testing::WithParamInterface<SHeaderCase> {
+protected:
+    static constexpr std::size_t kBound = 16u << 10;
+};
+
+// Header, interim and trailer lines together may not pass the bound, however they come.
+TEST_P(HttpHeaderBound, AnswerPastItFails) {
+    CHttpSettings settings = ShortBounds();
+    settings.nMaxHeaderBytes = kBound;
+    m_session.SetSettings(settings);
+    m_server.SetRoute("/page", GetParam().route);
+    const SOutcome outcome = Fetch("/page");
+    EXPECT_TRUE(outcome.bFailed);
+    EXPECT_NE(outcome.strError.find("headers longer"), std::string::npos) << outcome.strError;
+    EXPECT_LT(outcome.elapsed, kEndedWithin);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, HttpHeaderBound,
+    ::testing::Values(
+        SHeaderCase{"many_headers", Raw("HTTP/1.1 200 OK\r\n" + FillerLines("X-Filler-", 20000) +
+                                        "Content-Length: 5\r\n\r\nbody\n")},
+        SHeaderCase{"many_trailers",
+                    Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nbody\n\r\n0\r\n" +
+                        FillerLines("X-Trailer-", 20000) + "\r\n")},
+        SHeaderCase{"many_interim_answers", Raw([] {
+                        std::string strAnswer;
+                        while (strAnswer.size() < 20000)
+                            strAnswer += "HTTP/1.1 100 Continue\r\n\r\n";
+                        return strAnswer + "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nbody\n";
+                    }())},
+        SHeaderCase{"endless_headers", Endless(CTestRoute::FAULT_ENDLESS_HEADERS)},
+        SHeaderCase{"endless_trailers", Endless(CTestRoute::FAULT_ENDLESS_TRAILERS)},
+        SHeaderCase{"interim_flood", Endless(CTestRoute::FAULT_INTERIM_FLOOD)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The bound counts every byte of the head, line ends included: a head of exactly the bound is
+// read, one byte more is not.
+TEST_F(HttpBoundsTest, HeadMayFillTheHeaderBoundExactly) {
+    const std::string strStart = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nX-Pad: ";
+    const std::size_t nPad = 3000;
+    const std::string strHead = strStart + std::string(nPad, 'p') + "\r\n\r\n";
+    CHttpSettings settings = ShortBounds();
+    settings.nMaxHeaderBytes = strHead.size();
+    m_session.SetSettings(settings);
+    m_server.SetRoute("/at_bound", Raw(strHead + "body\n"));
+    m_server.SetRoute("/past_bound", Raw(strStart + std::string(nPad + 1, 'p') + "\r\n\r\nbody\n"));
+
+    const SOutcome atBound = Fetch("/at_bound");
+    EXPECT_FALSE(atBound.bFailed) << atBound.strError;
+    EXPECT_EQ(atBound.lines, std::vector<std::string>{"body"});
+    const SOutcome pastBound = Fetch("/past_bound");
+    EXPECT_TRUE(pastBound.bFailed);
+    EXPECT_NE(pastBound.strError.find("headers longer"), std::string::npos) << pastBound.strError;
+}
+
 TEST(HttpSettingsTest, DefaultBounds) {
     const CHttpSettings settings;
     EXPECT_EQ(settings.nLowSpeedBytesPerSecond, 1000u);
     EXPECT_EQ(settings.lowSpeedTime, 30s);
     EXPECT_EQ(settings.transferTimeout, 120s);
     EXPECT_EQ(settings.nMaxBodyBytes, 64u << 20);
+    EXPECT_EQ(settings.nMaxHeaderBytes, 256u << 10);
 }
 
 } // namespace
