@@ -28,23 +28,12 @@ CHttpResponse::CHttpResponse(const std::string& strURL, const CHttpSettings& set
     m_pEasy = m_handles.TakeEasy();
     if (!m_pEasy)
         throw CTransferError("cannot create a transfer");
-    curl_easy_setopt(m_pEasy, CURLOPT_URL, strURL.c_str());
-    curl_easy_setopt(m_pEasy, CURLOPT_PROTOCOLS_STR, "http");
-    curl_easy_setopt(m_pEasy, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(m_pEasy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(m_pEasy, CURLOPT_PATH_AS_IS, 1L);
-    curl_easy_setopt(m_pEasy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(m_pEasy, CURLOPT_USERAGENT, m_settings.strUserAgent.c_str());
-    curl_easy_setopt(m_pEasy, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(m_settings.connectTimeout.count()));
-#if LIBCURL_VERSION_NUM >= 0x075700
-    // Cancelling during a name look-up must not wait for the resolver thread.
-    curl_easy_setopt(m_pEasy, CURLOPT_QUICK_EXIT, 1L);
-#endif
-    curl_easy_setopt(m_pEasy, CURLOPT_HEADERFUNCTION, &CHttpResponse::OnHeader);
-    curl_easy_setopt(m_pEasy, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(m_pEasy, CURLOPT_WRITEFUNCTION, &CHttpResponse::OnBody);
-    curl_easy_setopt(m_pEasy, CURLOPT_WRITEDATA, this);
+    try {
+        SetOptions(strURL);
+    } catch (const CTransferError&) {
+        Close();
+        throw;
+    }
 
     m_pMulti = m_handles.BorrowMulti();
     if (!m_pMulti) {
@@ -56,6 +45,38 @@ CHttpResponse::CHttpResponse(const std::string& strURL, const CHttpSettings& set
             throw CTransferError("cannot create a transfer");
         }
     }
+}
+
+void CHttpResponse::SetOptions(const std::string& strURL) {
+    // An option that does not take would leave the transfer other than asked for (another
+    // protocol, a redirect followed, a body decoded or written to standard output), so the
+    // request is refused instead.
+    const auto set = [this](CURLoption nOption, auto value) {
+        if (curl_easy_setopt(m_pEasy, nOption, value) != CURLE_OK)
+            throw CTransferError("cannot set up the transfer");
+    };
+    set(CURLOPT_URL, strURL.c_str());
+    set(CURLOPT_PROTOCOLS_STR, "http");
+    set(CURLOPT_REDIR_PROTOCOLS_STR, "http");
+    set(CURLOPT_HTTPGET, 1L);
+    set(CURLOPT_FOLLOWLOCATION, 0L);
+    set(CURLOPT_HTTP09_ALLOWED, 0L);
+    // No coding is asked for or undone, so a compressed body never grows on the way in.
+    set(CURLOPT_ACCEPT_ENCODING, static_cast<const char*>(nullptr));
+    set(CURLOPT_TRANSFER_ENCODING, 0L);
+    set(CURLOPT_PATH_AS_IS, 1L);
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_USERAGENT, m_settings.strUserAgent.c_str());
+    set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_settings.connectTimeout.count()));
+    set(CURLOPT_HEADERFUNCTION, &CHttpResponse::OnHeader);
+    set(CURLOPT_HEADERDATA, static_cast<void*>(this));
+    set(CURLOPT_WRITEFUNCTION, &CHttpResponse::OnBody);
+    set(CURLOPT_WRITEDATA, static_cast<void*>(this));
+#if LIBCURL_VERSION_NUM >= 0x075700
+    // Cancelling during a name look-up need not wait for the resolver thread; a libcurl
+    // without this only takes longer to cancel.
+    curl_easy_setopt(m_pEasy, CURLOPT_QUICK_EXIT, 1L);
+#endif
 }
 
 CHttpResponse::~CHttpResponse() {

@@ -45,6 +45,8 @@ private:
     static std::size_t OnHeader(char* pData, std::size_t nSize, std::size_t nCount, void* pThis);
     static std::size_t OnBody(char* pData, std::size_t nSize, std::size_t nCount, void* pThis);
 
+    // Sets up the easy handle; throws CTransferError when libcurl refuses an option.
+    void SetOptions(const std::string& strURL);
     bool HeadersReady() const { return m_bHeadersDone; }
     bool BodyReady() const { return m_nGot > 0; }
     // Drives the transfer until `ready` holds or the transfer is over.
