@@ -1,11 +1,13 @@
 #include "HttpResponse.h"
 
 #include "HttpThreadHandles.h"
+#include "Trace.h"
 #include "TransferError.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include <curl/curl.h>
 
@@ -13,6 +15,10 @@ namespace {
 
 // How often a waiting transfer looks at the running flag.
 constexpr int kPollMilliseconds = 100;
+
+std::string Milliseconds(std::chrono::milliseconds duration) {
+    return std::to_string(duration.count()) + " ms";
+}
 
 } // namespace
 
@@ -22,23 +28,12 @@ CHttpResponse::CHttpResponse(const std::string& strURL, const CHttpSettings& set
     m_pEasy = m_handles.TakeEasy();
     if (!m_pEasy)
         throw CTransferError("cannot create a transfer");
-    curl_easy_setopt(m_pEasy, CURLOPT_URL, strURL.c_str());
-    curl_easy_setopt(m_pEasy, CURLOPT_PROTOCOLS_STR, "http");
-    curl_easy_setopt(m_pEasy, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(m_pEasy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(m_pEasy, CURLOPT_PATH_AS_IS, 1L);
-    curl_easy_setopt(m_pEasy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(m_pEasy, CURLOPT_USERAGENT, m_settings.strUserAgent.c_str());
-    curl_easy_setopt(m_pEasy, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(m_settings.connectTimeout.count()));
-#if LIBCURL_VERSION_NUM >= 0x075700
-    // Cancelling during a name look-up must not wait for the resolver thread.
-    curl_easy_setopt(m_pEasy, CURLOPT_QUICK_EXIT, 1L);
-#endif
-    curl_easy_setopt(m_pEasy, CURLOPT_HEADERFUNCTION, &CHttpResponse::OnHeader);
-    curl_easy_setopt(m_pEasy, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(m_pEasy, CURLOPT_WRITEFUNCTION, &CHttpResponse::OnBody);
-    curl_easy_setopt(m_pEasy, CURLOPT_WRITEDATA, this);
+    try {
+        SetOptions(strURL);
+    } catch (const CTransferError&) {
+        Close();
+        throw;
+    }
 
     m_pMulti = m_handles.BorrowMulti();
     if (!m_pMulti) {
@@ -50,6 +45,38 @@ CHttpResponse::CHttpResponse(const std::string& strURL, const CHttpSettings& set
             throw CTransferError("cannot create a transfer");
         }
     }
+}
+
+void CHttpResponse::SetOptions(const std::string& strURL) {
+    // An option that does not take would leave the transfer other than asked for (another
+    // protocol, a redirect followed, a body decoded or written to standard output), so the
+    // request is refused instead.
+    const auto set = [this](CURLoption nOption, auto value) {
+        if (curl_easy_setopt(m_pEasy, nOption, value) != CURLE_OK)
+            throw CTransferError("cannot set up the transfer");
+    };
+    set(CURLOPT_URL, strURL.c_str());
+    set(CURLOPT_PROTOCOLS_STR, "http");
+    set(CURLOPT_REDIR_PROTOCOLS_STR, "http");
+    set(CURLOPT_HTTPGET, 1L);
+    set(CURLOPT_FOLLOWLOCATION, 0L);
+    set(CURLOPT_HTTP09_ALLOWED, 0L);
+    // No coding is asked for or undone, so a compressed body never grows on the way in.
+    set(CURLOPT_ACCEPT_ENCODING, static_cast<const char*>(nullptr));
+    set(CURLOPT_TRANSFER_ENCODING, 0L);
+    set(CURLOPT_PATH_AS_IS, 1L);
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_USERAGENT, m_settings.strUserAgent.c_str());
+    set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_settings.connectTimeout.count()));
+    set(CURLOPT_HEADERFUNCTION, &CHttpResponse::OnHeader);
+    set(CURLOPT_HEADERDATA, static_cast<void*>(this));
+    set(CURLOPT_WRITEFUNCTION, &CHttpResponse::OnBody);
+    set(CURLOPT_WRITEDATA, static_cast<void*>(this));
+#if LIBCURL_VERSION_NUM >= 0x075700
+    // Cancelling during a name look-up need not wait for the resolver thread; a libcurl
+    // without this only takes longer to cancel.
+    curl_easy_setopt(m_pEasy, CURLOPT_QUICK_EXIT, 1L);
+#endif
 }
 
 CHttpResponse::~CHttpResponse() {
@@ -76,7 +103,8 @@ void CHttpResponse::Close() {
 void CHttpResponse::Begin() {
     if (!m_pEasy || m_bAdded)
         throw CTransferError("request already sent or closed");
-    m_tLastReceived = Clock::now();
+    m_tBegin = Clock::now();
+    m_tLastReceived = m_tBegin;
     if (curl_multi_add_handle(m_pMulti, m_pEasy) != CURLM_OK)
         throw CTransferError("cannot start the transfer");
     m_bAdded = true;
@@ -86,8 +114,33 @@ void CHttpResponse::Begin() {
 }
 
 void CHttpResponse::ThrowTransferFailure() const {
+    if (!m_strBoundFailure.empty())
+        FailOnBound(m_strBoundFailure);
     throw CTransferError(m_nResult != CURLE_OK ? curl_easy_strerror(static_cast<CURLcode>(m_nResult))
                                                : "transfer ended early");
+}
+
+void CHttpResponse::FailOnBound(const std::string& strReason) {
+    Trace("HTTP transfer stopped: " + strReason + "\n");
+    throw CTransferError(strReason);
+}
+
+void CHttpResponse::CheckWaitBounds(Clock::time_point tNow, Clock::time_point tWaitStart) {
+    // Time the reader spent away does not count as silence of the server.
+    if (tNow - std::max(m_tLastReceived, tWaitStart) >= m_settings.receiveTimeout)
+        throw CTransferError("nothing received in time");
+    // The speed is measured over the time the reader waited, so a slow reader is not taken for
+    // a slow server.
+    const Clock::duration waited = m_waited + (tNow - tWaitStart);
+    if (waited - m_lowSpeedStart < m_settings.lowSpeedTime)
+        return;
+    const auto nNeeded = static_cast<std::uint64_t>(m_settings.nLowSpeedBytesPerSecond) *
+                         static_cast<std::uint64_t>(m_settings.lowSpeedTime.count()) / 1000;
+    if (m_nReceived - m_nLowSpeedBytes < nNeeded)
+        FailOnBound("fewer than " + std::to_string(m_settings.nLowSpeedBytesPerSecond) +
+                    " bytes a second for " + Milliseconds(m_settings.lowSpeedTime));
+    m_lowSpeedStart = waited;
+    m_nLowSpeedBytes = m_nReceived;
 }
 
 void CHttpResponse::CollectDone() {
@@ -102,9 +155,17 @@ void CHttpResponse::CollectDone() {
 
 void CHttpResponse::Pump(bool (CHttpResponse::*ready)() const) {
     const Clock::time_point tWaitStart = Clock::now();
+    struct CCountWait {
+        CHttpResponse* self;
+        Clock::time_point tStart;
+        ~CCountWait() { self->m_waited += Clock::now() - tStart; }
+    } countWait{this, tWaitStart};
     for (;;) {
         if (!m_bRunning.load(std::memory_order_acquire))
             throw CTransferError("transfer cancelled");
+        // Checked on every pass, since a fast endless body never makes the reader wait.
+        if (Clock::now() - m_tBegin >= m_settings.transferTimeout)
+            FailOnBound("transfer not over after " + Milliseconds(m_settings.transferTimeout));
         int nStillRunning = 0;
         CURLMcode nCode = curl_multi_perform(m_pMulti, &nStillRunning);
         if (nCode != CURLM_OK)
@@ -112,9 +173,7 @@ void CHttpResponse::Pump(bool (CHttpResponse::*ready)() const) {
         CollectDone();
         if ((this->*ready)() || m_bDone)
             return;
-        // Time the reader spent away does not count as silence of the server.
-        if (Clock::now() - std::max(m_tLastReceived, tWaitStart) >= m_settings.receiveTimeout)
-            throw CTransferError("nothing received in time");
+        CheckWaitBounds(Clock::now(), tWaitStart);
         nCode = curl_multi_poll(m_pMulti, nullptr, 0, kPollMilliseconds, nullptr);
         if (nCode != CURLM_OK)
             throw CTransferError(curl_multi_strerror(nCode));
@@ -125,6 +184,14 @@ std::size_t CHttpResponse::OnHeader(char* pData, std::size_t nSize, std::size_t 
     auto* self = static_cast<CHttpResponse*>(pThis);
     const std::size_t nBytes = nSize * nCount;
     self->m_tLastReceived = Clock::now();
+    self->m_nReceived += nBytes;
+    // libcurl keeps every header line it hands over, so their bytes are bounded here.
+    self->m_nHeaderBytes += nBytes;
+    if (self->m_nHeaderBytes > self->m_settings.nMaxHeaderBytes) {
+        self->m_strBoundFailure =
+            "headers longer than " + std::to_string(self->m_settings.nMaxHeaderBytes) + " bytes";
+        return 0;
+    }
     const bool bBlankLine =
         (nBytes == 2 && pData[0] == '\r' && pData[1] == '\n') || (nBytes == 1 && pData[0] == '\n');
     if (bBlankLine) {
@@ -148,7 +215,14 @@ std::size_t CHttpResponse::OnBody(char* pData, std::size_t nSize, std::size_t nC
         return CURL_WRITEFUNC_PAUSE;
     }
     self->m_tLastReceived = Clock::now();
+    self->m_nReceived += nBytes;
     const std::size_t nTotal = nBytes;
+    // The bytes up to the bound still reach the reader; the first one past it ends the transfer.
+    const std::uint64_t nRoomLeft = self->m_settings.nMaxBodyBytes - self->m_nBodyBytes;
+    const bool bPastBound = nBytes > nRoomLeft;
+    if (bPastBound)
+        nBytes = static_cast<std::size_t>(nRoomLeft);
+    self->m_nBodyBytes += nBytes;
     if (self->m_pDest && self->m_nGot < self->m_nRoom) {
         const std::size_t nTake = std::min(nBytes, self->m_nRoom - self->m_nGot);
         std::memcpy(self->m_pDest + self->m_nGot, pData, nTake);
@@ -163,6 +237,11 @@ std::size_t CHttpResponse::OnBody(char* pData, std::size_t nSize, std::size_t nC
         return 0;
     }
     self->m_nPendingPos = 0;
+    if (bPastBound) {
+        self->m_strBoundFailure =
+            "body longer than " + std::to_string(self->m_settings.nMaxBodyBytes) + " bytes";
+        return 0;
+    }
     return nTotal;
 }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,10 @@ class CHttpThreadHandles;
 
 // One GET in flight. The body is pulled from the network only as the reader asks for it:
 // libcurl's transfer is paused while a received buffer waits, so memory stays at the
-// reader's buffer and one network buffer whatever the size of the body. A response is used
-// and closed on the thread that opened it.
+// reader's buffer and one network buffer whatever the size of the body. A bound of the
+// settings that is passed fails the transfer with a CTransferError that names it, from Begin or
+// from the read that would go past it. A response is used and closed on the thread that opened
+// it.
 class CHttpResponse : public CBufferedLineReader {
 public:
     // Prepares the request; Begin sends it.
@@ -42,13 +45,18 @@ private:
     static std::size_t OnHeader(char* pData, std::size_t nSize, std::size_t nCount, void* pThis);
     static std::size_t OnBody(char* pData, std::size_t nSize, std::size_t nCount, void* pThis);
 
+    // Sets up the easy handle; throws CTransferError when libcurl refuses an option.
+    void SetOptions(const std::string& strURL);
     bool HeadersReady() const { return m_bHeadersDone; }
     bool BodyReady() const { return m_nGot > 0; }
     // Drives the transfer until `ready` holds or the transfer is over.
     void Pump(bool (CHttpResponse::*ready)() const);
     void CollectDone();
     std::size_t TakePending();
+    // Throws when the server has been silent or slow for too long while the reader waited.
+    void CheckWaitBounds(Clock::time_point tNow, Clock::time_point tWaitStart);
     [[noreturn]] void ThrowTransferFailure() const;
+    [[noreturn]] static void FailOnBound(const std::string& strReason);
 
     CHttpThreadHandles& m_handles;
     CHttpSettings m_settings;
@@ -63,7 +71,19 @@ private:
     bool m_bDone = false;
     int m_nResult = 0; // libcurl result of the finished transfer
     bool m_bPaused = false;
+    Clock::time_point m_tBegin;
     Clock::time_point m_tLastReceived;
+    // Bytes of headers and body received, of body accepted and of header and trailer lines.
+    std::uint64_t m_nReceived = 0;
+    std::uint64_t m_nBodyBytes = 0;
+    std::uint64_t m_nHeaderBytes = 0;
+    // Time spent waiting for the server, summed over the waits, and where in it and at which
+    // byte count the current low-speed span began.
+    Clock::duration m_waited{};
+    Clock::duration m_lowSpeedStart{};
+    std::uint64_t m_nLowSpeedBytes = 0;
+    // Why a callback stopped the transfer, when a bound did.
+    std::string m_strBoundFailure;
 
     // Where the body callback writes while Fill waits, and how much it wrote.
     char* m_pDest = nullptr;

@@ -20,7 +20,8 @@ public:
 
     // Opens the URL and returns once the status line and headers have arrived. Throws
     // CTransferError when the server cannot be reached, the request cannot be sent, nothing
-    // arrives in time or the running flag is (or goes) false.
+    // arrives in time, a bound of the settings is passed or the running flag is (or goes)
+    // false; reading the body throws it for the same reasons.
     std::unique_ptr<CHttpResponse> OpenURL(const std::string& strURL);
 
     // Transfers go on only while this flag is set; g_bRunning unless told otherwise. The

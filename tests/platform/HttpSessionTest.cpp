@@ -188,6 +188,23 @@ TEST_F(HttpSessionTest, SendsUserAgentAndWrittenPort) {
     EXPECT_EQ(requests[0].Header("Host"), m_server.GetServer());
 }
 
+// libcurl refuses strings past its input limit (8,000,000 bytes); an option it refuses stops
+// the request instead of sending one set up other than asked.
+TEST_F(HttpSessionTest, RefusedOptionSendsNoRequest) {
+    CHttpSettings settings;
+    settings.strUserAgent = std::string(8000001, 'u');
+    m_session.SetSettings(settings);
+    m_server.SetPage("/", "x\n");
+    EXPECT_THROW(m_session.OpenURL(m_server.GetURL("/")), CTransferError);
+    EXPECT_EQ(m_server.GetRequestCount(), 0u);
+
+    // The thread's handles are left fit for the next request.
+    m_session.SetSettings(CHttpSettings{});
+    auto pResponse = m_session.OpenURL(m_server.GetURL("/"));
+    EXPECT_EQ(ReadLines(*pResponse), std::vector<std::string>{"x"});
+    EXPECT_EQ(m_server.GetRequests().at(0).Header("User-Agent"), "Kelvane");
+}
+
 TEST_F(HttpSessionTest, ConnectionReusedBetweenRequests) {
     m_server.SetPage("/one", "1\n");
     m_server.SetPage("/two", "2\n");

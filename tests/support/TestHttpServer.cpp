@@ -235,15 +235,35 @@ void CTestHttpServer::Serve(int fd, int nConnection) {
 }
 
 bool CTestHttpServer::Answer(int fd, const CTestRoute& route) {
-    if (route.nFault == CTestRoute::FAULT_HOLD) {
-        while (Pause(std::chrono::hours(1))) {
-        }
+    switch (route.nFault) {
+    case CTestRoute::FAULT_HOLD:
+        HoldUntilStopped();
         return false;
+    case CTestRoute::FAULT_RAW:
+        return SendAll(fd, route.strBody.data(), route.strBody.size());
+    case CTestRoute::FAULT_RAW_THEN_HOLD:
+        if (SendAll(fd, route.strBody.data(), route.strBody.size()))
+            HoldUntilStopped();
+        return false;
+    case CTestRoute::FAULT_INTERIM_FLOOD:
+        return SendRepeated(fd, route,
+                            [](std::size_t) { return std::string("HTTP/1.1 100 Continue\r\n\r\n"); });
+    case CTestRoute::FAULT_ENDLESS_HEADERS: {
+        const std::string strStatus = "HTTP/1.1 200 OK\r\n";
+        return SendAll(fd, strStatus.data(), strStatus.size()) && SendRepeated(fd, route, [](std::size_t n) {
+                   return "X-Filler-" + std::to_string(n) + ": " + std::string(64, 'f') + "\r\n";
+               });
     }
+    default:
+        break;
+    }
+
     std::string strHead =
         "HTTP/1.1 " + std::to_string(route.nStatus) + " " + ReasonPhrase(route.nStatus) + "\r\n";
-    const bool bEndless = route.nFault == CTestRoute::FAULT_ENDLESS_LINE;
-    if (route.bChunked)
+    const bool bEndless =
+        route.nFault == CTestRoute::FAULT_ENDLESS_LINE || route.nFault == CTestRoute::FAULT_ENDLESS_LINES;
+    const bool bChunked = route.bChunked || route.nFault == CTestRoute::FAULT_ENDLESS_TRAILERS;
+    if (bChunked)
         strHead += "Transfer-Encoding: chunked\r\n";
     else if (bEndless)
         strHead += "Connection: close\r\n";
@@ -253,14 +273,25 @@ bool CTestHttpServer::Answer(int fd, const CTestRoute& route) {
     for (const std::string& strHeader : route.headers)
         strHead += strHeader + "\r\n";
     strHead += "\r\n";
-    if (route.nFault == CTestRoute::FAULT_NONE && !route.bChunked) {
+    if (route.nFault == CTestRoute::FAULT_NONE && !bChunked) {
         strHead += route.strBody;
         return SendAll(fd, strHead.data(), strHead.size());
     }
+    if (route.nFault == CTestRoute::FAULT_TRICKLE) {
+        const std::string strAnswer =
+            strHead + (bChunked ? Chunked(route.strBody) + "0\r\n\r\n" : route.strBody);
+        return SendPaced(fd, route, strAnswer);
+    }
     if (!SendAll(fd, strHead.data(), strHead.size()))
         return false;
-    if (bEndless)
-        return SendEndlessLine(fd, route.bChunked);
+    if (route.nFault == CTestRoute::FAULT_ENDLESS_LINE)
+        return SendEndlessLine(fd, bChunked);
+    if (route.nFault == CTestRoute::FAULT_ENDLESS_LINES) {
+        return SendRepeated(fd, route, [bChunked](std::size_t n) {
+            const std::string strLine = "<A HREF=\"/p" + std::to_string(n) + ".html\">link</A>\n";
+            return bChunked ? Chunked(strLine) : strLine;
+        });
+    }
 
     const char* pBody = route.strBody.data();
     const std::size_t nBody = route.strBody.size();
@@ -268,36 +299,77 @@ bool CTestHttpServer::Answer(int fd, const CTestRoute& route) {
     case CTestRoute::FAULT_CUT:
     case CTestRoute::FAULT_STALL: {
         const std::size_t nSent = std::min(route.nFaultAfter, nBody);
-        if (!SendBody(fd, route, pBody, nSent))
+        if (!SendBody(fd, bChunked, pBody, nSent))
             return false;
         if (route.nFault == CTestRoute::FAULT_STALL) {
-            while (Pause(std::chrono::hours(1))) {
-            }
+            HoldUntilStopped();
         } else {
             ::shutdown(fd, SHUT_WR);
         }
         return false;
     }
+    case CTestRoute::FAULT_ENDLESS_TRAILERS:
+        return SendBody(fd, bChunked, pBody, nBody) && SendAll(fd, "0\r\n", 3) &&
+               SendRepeated(fd, route, [](std::size_t n) {
+                   return "X-Trailer-" + std::to_string(n) + ": " + std::string(64, 't') + "\r\n";
+               });
     case CTestRoute::FAULT_SLOW:
         for (std::size_t nPos = 0; nPos < nBody; nPos += route.nPieceSize) {
             if (nPos > 0 && !Pause(route.pieceDelay))
                 return false;
-            if (!SendBody(fd, route, pBody + nPos, std::min(route.nPieceSize, nBody - nPos)))
+            if (!SendBody(fd, bChunked, pBody + nPos, std::min(route.nPieceSize, nBody - nPos)))
                 return false;
         }
         break;
     default:
-        if (!SendBody(fd, route, pBody, nBody))
+        if (!SendBody(fd, bChunked, pBody, nBody))
             return false;
         break;
     }
-    if (route.bChunked)
+    if (bChunked)
         return SendAll(fd, "0\r\n\r\n", 5);
     return true;
 }
 
-bool CTestHttpServer::SendBody(int fd, const CTestRoute& route, const char* pData, std::size_t nSize) {
-    if (!route.bChunked || nSize == 0)
+std::string CTestHttpServer::Chunked(const std::string& strData) {
+    if (strData.empty())
+        return {};
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx\r\n", strData.size());
+    return size + strData + "\r\n";
+}
+
+bool CTestHttpServer::SendPaced(int fd, const CTestRoute& route, const std::string& strData) {
+    const std::size_t nPiece = std::max<std::size_t>(route.nPieceSize, 1);
+    for (std::size_t nPos = 0; nPos < strData.size(); nPos += nPiece) {
+        if (nPos > 0 && !Pause(route.pieceDelay))
+            return false;
+        if (!SendAll(fd, strData.data() + nPos, std::min(nPiece, strData.size() - nPos)))
+            return false;
+    }
+    return true;
+}
+
+bool CTestHttpServer::SendRepeated(int fd, const CTestRoute& route,
+                                   const std::function<std::string(std::size_t)>& next) {
+    const std::size_t nPerPause = std::max<std::size_t>(route.nPieceSize, 1);
+    for (std::size_t n = 0; !m_bStopping.load(); ++n) {
+        if (n > 0 && n % nPerPause == 0 && route.pieceDelay.count() > 0 && !Pause(route.pieceDelay))
+            return false;
+        const std::string strPiece = next(n);
+        if (!SendAll(fd, strPiece.data(), strPiece.size()))
+            return false;
+    }
+    return false;
+}
+
+void CTestHttpServer::HoldUntilStopped() {
+    while (Pause(std::chrono::hours(1))) {
+    }
+}
+
+bool CTestHttpServer::SendBody(int fd, bool bChunked, const char* pData, std::size_t nSize) {
+    if (!bChunked || nSize == 0)
         return SendAll(fd, pData, nSize);
     // Small chunks, so that chunk edges fall everywhere in the client's buffers.
     constexpr std::size_t kChunk = 1000;
@@ -317,7 +389,7 @@ bool CTestHttpServer::SendEndlessLine(int fd, bool bChunked) {
     CTestRoute route;
     route.bChunked = bChunked;
     while (!m_bStopping.load()) {
-        if (!SendBody(fd, route, strBlock.data(), strBlock.size()))
+        if (!SendBody(fd, bChunked, strBlock.data(), strBlock.size()))
             return false;
     }
     return false;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -55,8 +56,16 @@ private:
     bool ReadRequest(int fd, std::string& strBuffer, std::string& strHead);
     bool Answer(int fd, const CTestRoute& route);
     bool SendAll(int fd, const char* pData, std::size_t nSize);
-    bool SendBody(int fd, const CTestRoute& route, const char* pData, std::size_t nSize);
+    bool SendBody(int fd, bool bChunked, const char* pData, std::size_t nSize);
     bool SendEndlessLine(int fd, bool bChunked);
+    // The data nPieceSize bytes at a time, pieceDelay apart.
+    bool SendPaced(int fd, const CTestRoute& route, const std::string& strData);
+    // next(0), next(1), ... until the server stops or the client goes; nPieceSize of them
+    // between pauses of pieceDelay (none when it is 0).
+    bool SendRepeated(int fd, const CTestRoute& route, const std::function<std::string(std::size_t)>& next);
+    void HoldUntilStopped();
+    // One chunk of the chunked coding holding the data; empty data gives nothing.
+    static std::string Chunked(const std::string& strData);
     // Sleeps for the delay or until the server stops; false when it stops.
     bool Pause(std::chrono::milliseconds delay);
     void ReapFinished();

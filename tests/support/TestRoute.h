@@ -14,6 +14,14 @@ struct CTestRoute {
         FAULT_STALL,        // nFaultAfter bytes of the body, then nothing until the server stops
         FAULT_HOLD,         // the request is read and never answered
         FAULT_ENDLESS_LINE, // a body of 'x' bytes without end and without a LF
+        FAULT_TRICKLE,      // head and body go out nPieceSize bytes at a time, pieceDelay apart
+        // Without end, nPieceSize at a time with pauses of pieceDelay between (none when it is 0):
+        FAULT_ENDLESS_LINES,    // link lines of a body
+        FAULT_ENDLESS_HEADERS,  // header lines after the status line
+        FAULT_ENDLESS_TRAILERS, // trailer lines after the body, which goes out chunked
+        FAULT_INTERIM_FLOOD,    // interim 100 answers, never the real one
+        FAULT_RAW,              // strBody is the whole answer, sent as it is; the connection goes on
+        FAULT_RAW_THEN_HOLD,    // strBody as the whole answer, then nothing until the server stops
     };
 
     int nStatus = 200;
