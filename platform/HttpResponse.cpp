@@ -25,7 +25,7 @@ std::string Milliseconds(std::chrono::milliseconds duration) {
 CHttpResponse::CHttpResponse(const std::string& strURL, const CHttpSettings& settings,
                              const std::atomic<bool>& bRunning)
     : m_handles(CHttpThreadHandles::ForThisThread()), m_settings(settings), m_bRunning(bRunning) {
-    m_pEasy = m_handles.TakeEasy();
+    m_pEasy = curl_easy_init();
     if (!m_pEasy)
         throw CTransferError("cannot create a transfer");
     try {
@@ -88,7 +88,7 @@ void CHttpResponse::Close() {
         if (m_bAdded)
             curl_multi_remove_handle(m_pMulti, m_pEasy);
         m_bAdded = false;
-        m_handles.GiveBackEasy(m_pEasy);
+        curl_easy_cleanup(m_pEasy);
         m_pEasy = nullptr;
     }
     if (m_pMulti) {

@@ -14,8 +14,6 @@ CHttpThreadHandles& CHttpThreadHandles::ForThisThread() {
 }
 
 CHttpThreadHandles::~CHttpThreadHandles() {
-    if (m_pSpareEasy)
-        curl_easy_cleanup(m_pSpareEasy);
     if (m_pMulti)
         curl_multi_cleanup(m_pMulti);
 }
@@ -32,21 +30,4 @@ CURLM* CHttpThreadHandles::BorrowMulti() {
 
 void CHttpThreadHandles::ReturnMulti() {
     m_bMultiLent = false;
-}
-
-CURL* CHttpThreadHandles::TakeEasy() {
-    if (CURL* pEasy = m_pSpareEasy) {
-        m_pSpareEasy = nullptr;
-        return pEasy;
-    }
-    return curl_easy_init();
-}
-
-void CHttpThreadHandles::GiveBackEasy(CURL* pEasy) {
-    if (m_pSpareEasy) {
-        curl_easy_cleanup(pEasy);
-        return;
-    }
-    curl_easy_reset(pEasy);
-    m_pSpareEasy = pEasy;
 }

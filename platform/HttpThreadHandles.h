@@ -2,9 +2,11 @@
 
 #include <curl/curl.h>
 
-// The libcurl handles one thread reuses between its requests: a multi handle, whose
-// connection cache keeps connections to a server alive from one request to the next, and a
-// spare easy handle. Each thread has its own, so threads never share a libcurl handle.
+// The libcurl handle one thread reuses between its requests: a multi handle, whose connection
+// cache keeps connections to a server alive from one request to the next. Each thread has its
+// own, so threads never share a libcurl handle. Easy handles are never reused: libcurl 7.88
+// keeps a pointer into the last answer's headers across curl_easy_reset, and a folded header
+// line in the next answer then writes to freed memory.
 class CHttpThreadHandles {
 public:
     // Initialises libcurl once per process, from whichever thread comes first.
@@ -19,14 +21,9 @@ public:
     CURLM* BorrowMulti();
     void ReturnMulti();
 
-    // A reset easy handle: the spare one, or a new one (nullptr when libcurl has no memory).
-    CURL* TakeEasy();
-    void GiveBackEasy(CURL* pEasy);
-
 private:
     CHttpThreadHandles() = default;
 
     CURLM* m_pMulti = nullptr;
     bool m_bMultiLent = false;
-    CURL* m_pSpareEasy = nullptr;
 };

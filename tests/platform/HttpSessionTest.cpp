@@ -342,4 +342,30 @@ TEST_F(HttpSessionTest, OnlyHttpIsOpened) {
                  CTransferError);
 }
 
+// A first header line that claims to continue an earlier one, after the thread has read other
+// answers, once made libcurl write to memory of the answer before (a crash, or an asan report).
+TEST_F(HttpSessionTest, FoldedFirstHeaderAfterEarlierAnswersLeavesTheThreadSound) {
+    m_server.SetPage("/ok", "fine\n");
+    for (const char* pszFold : {" folded: x", "\tfolded: x"}) {
+        m_server.SetRoute(
+            "/folded", CTestRoute::Fault(CTestRoute::FAULT_RAW, std::string("HTTP/1.1 200 OK\r\n") + pszFold +
+                                                                    "\r\nContent-Length: 3\r\n\r\nok\n"));
+        for (int i = 0; i < 10; ++i) {
+            auto pResponse = m_session.OpenURL(m_server.GetURL("/ok"));
+            ASSERT_NE(pResponse, nullptr);
+            ASSERT_EQ(pResponse->GetStatusCode(), 200);
+            EXPECT_EQ(ReadLines(*pResponse), std::vector<std::string>{"fine"});
+            pResponse->Close();
+            try {
+                if (auto pFolded = m_session.OpenURL(m_server.GetURL("/folded"))) {
+                    pFolded->GetStatusCode();
+                    ReadLines(*pFolded);
+                }
+            } catch (const CTransferError&) {
+                // Refusing the answer is as good as reading it; only the thread must stay sound.
+            }
+        }
+    }
+}
+
 } // namespace
