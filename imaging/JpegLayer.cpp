@@ -11,8 +11,6 @@
 
 namespace {
 
-// A tiny file can claim a huge picture: nothing is allocated for more than 32 megapixels.
-constexpr std::uint64_t kMaxPixels = 33554432;
 constexpr std::uint64_t kMaxOutputBytes = 2147348478;
 // Rows asked of libjpeg per call; it hands back at most one row group (up to 16 rows) at a time.
 constexpr JDIMENSION kChunkRows = 16;
@@ -41,18 +39,22 @@ void SetLastError(int nError) {
 struct SJpegDecode {
     jpeg_decompress_struct cinfo;
     SJpegErrorManager err;
-    SJpegFileSource source;
+    SJpegSource source;
 };
 
 // The functions below call setjmp and return at once after a jump; nothing in them has a
 // destructor, and nothing changed after the setjmp is read after the jump.
-int ReadHeader(SJpegDecode& d, std::FILE* pFile) {
+int ReadHeader(SJpegDecode& d, const SJpegHandle& handle) {
     d.cinfo.err = JpegInitErrorManager(d.err);
     if (setjmp(d.err.jumpBack)) {
         return kErrHeader;
     }
     jpeg_CreateDecompress(&d.cinfo, 62, sizeof(d.cinfo));
-    JpegAttachFileSource(&d.cinfo, d.source, pFile);
+    if (handle.nSourceKind == kJpegSourceFile) {
+        JpegAttachFileSource(&d.cinfo, d.source, handle.pFile);
+    } else {
+        JpegAttachMemorySource(&d.cinfo, d.source, handle.pData, handle.nSize);
+    }
     jpeg_read_header(&d.cinfo, TRUE);
     jpeg_calc_output_dimensions(&d.cinfo);
     return kErrNone;
@@ -126,14 +128,15 @@ unsigned char* AllocBuffer(std::size_t nBytes) {
 }
 
 // Runs the decode on d; the caller destroys the decompression object whatever happens.
-unsigned char* Decode(SJpegDecode& d, std::FILE* pFile, std::uint32_t& nWidth, std::uint32_t& nHeight) {
-    if (int nError = ReadHeader(d, pFile); nError != kErrNone) {
+unsigned char* Decode(SJpegDecode& d, const SJpegHandle& handle, std::uint32_t& nWidth,
+                      std::uint32_t& nHeight) {
+    if (int nError = ReadHeader(d, handle); nError != kErrNone) {
         SetLastError(nError);
         return nullptr;
     }
     const std::uint64_t nPixels = std::uint64_t{d.cinfo.output_width} * d.cinfo.output_height;
     // Refused before libjpeg allocates for it; the sizes are reported as for any picture too large.
-    if (nPixels > kMaxPixels) {
+    if (nPixels > handle.nMaxPixels) {
         nWidth = d.cinfo.output_width;
         nHeight = d.cinfo.output_height;
         SetLastError(kErrMemory);
@@ -178,8 +181,24 @@ unsigned char* Decode(SJpegDecode& d, std::FILE* pFile, std::uint32_t& nWidth, s
 }
 
 bool IsValid(const SJpegHandle* hJpeg) {
-    return hJpeg->nTag1 == kJpegHandleTag1 && hJpeg->nTag2 == kJpegHandleTag2 &&
-           hJpeg->nSourceKind == kJpegSourceFile && hJpeg->pFile != nullptr;
+    if (hJpeg->nTag1 != kJpegHandleTag1 || hJpeg->nTag2 != kJpegHandleTag2) {
+        return false;
+    }
+    return (hJpeg->nSourceKind == kJpegSourceFile && hJpeg->pFile != nullptr) ||
+           (hJpeg->nSourceKind == kJpegSourceMemory && hJpeg->pData != nullptr);
+}
+
+SJpegHandle* NewHandle(std::int32_t nSourceKind) {
+    auto* hJpeg = static_cast<SJpegHandle*>(std::calloc(1, sizeof(SJpegHandle)));
+    if (hJpeg == nullptr) {
+        SetLastError(kErrMemory);
+        return nullptr;
+    }
+    hJpeg->nTag1 = kJpegHandleTag1;
+    hJpeg->nTag2 = kJpegHandleTag2;
+    hJpeg->nSourceKind = nSourceKind;
+    hJpeg->nMaxPixels = kJpegMaxPixels;
+    return hJpeg;
 }
 
 } // namespace
@@ -189,9 +208,8 @@ SJpegHandle* JpegOpenFile(const char* szPath) {
         SetLastError(kErrOpen);
         return nullptr;
     }
-    auto* hJpeg = static_cast<SJpegHandle*>(std::calloc(1, sizeof(SJpegHandle)));
+    SJpegHandle* hJpeg = NewHandle(kJpegSourceFile);
     if (hJpeg == nullptr) {
-        SetLastError(kErrMemory);
         return nullptr;
     }
     hJpeg->pFile = std::fopen(szPath, "rb");
@@ -202,11 +220,31 @@ SJpegHandle* JpegOpenFile(const char* szPath) {
     }
     // The source reads whole 4096-byte pieces itself; a stream buffer would only add a copy.
     std::setvbuf(hJpeg->pFile, nullptr, _IONBF, 0);
-    hJpeg->nTag1 = kJpegHandleTag1;
-    hJpeg->nTag2 = kJpegHandleTag2;
-    hJpeg->nSourceKind = kJpegSourceFile;
     SetLastError(kErrNone);
     return hJpeg;
+}
+
+SJpegHandle* JpegOpenMemory(const unsigned char* pData, std::size_t nSize) {
+    if (pData == nullptr) {
+        SetLastError(kErrOpen);
+        return nullptr;
+    }
+    SJpegHandle* hJpeg = NewHandle(kJpegSourceMemory);
+    if (hJpeg == nullptr) {
+        return nullptr;
+    }
+    hJpeg->pData = pData;
+    hJpeg->nSize = nSize;
+    SetLastError(kErrNone);
+    return hJpeg;
+}
+
+void JpegSetMaxPixels(SJpegHandle* hJpeg, std::uint64_t nMaxPixels) {
+    if (hJpeg == nullptr) {
+        SetLastError(kErrNullHandle);
+        return;
+    }
+    hJpeg->nMaxPixels = nMaxPixels;
 }
 
 unsigned char* JpegDecodeToRGB(SJpegHandle* hJpeg, std::uint32_t& nWidth, std::uint32_t& nHeight) {
@@ -219,7 +257,7 @@ unsigned char* JpegDecodeToRGB(SJpegHandle* hJpeg, std::uint32_t& nWidth, std::u
         return nullptr;
     }
     SJpegDecode decode{};
-    unsigned char* pOut = Decode(decode, hJpeg->pFile, nWidth, nHeight);
+    unsigned char* pOut = Decode(decode, *hJpeg, nWidth, nHeight);
     jpeg_destroy_decompress(&decode.cinfo);
     return pOut;
 }

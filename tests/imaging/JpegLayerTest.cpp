@@ -2,6 +2,8 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -188,6 +190,78 @@ INSTANTIATE_TEST_SUITE_P(
                       SOutcomeRow{"MissingFile", "no_such_file.jpg", false, 0, 0, 5}),
     [](const auto& info) { return std::string(info.param.szName); });
 
+// ---------------------------------------------------------------- decoding from memory
+
+std::vector<unsigned char> ReadBytes(const std::string& path) {
+    std::vector<unsigned char> bytes;
+    std::FILE* pFile = std::fopen(path.c_str(), "rb");
+    if (pFile == nullptr) {
+        return bytes;
+    }
+    unsigned char piece[4096];
+    std::size_t nRead;
+    while ((nRead = std::fread(piece, 1, sizeof piece, pFile)) > 0) {
+        bytes.insert(bytes.end(), piece, piece + nRead);
+    }
+    std::fclose(pFile);
+    return bytes;
+}
+
+SLayerResult DecodeFromMemory(const std::vector<unsigned char>& bytes) {
+    SLayerResult result;
+    // An empty vector may hold no storage; the input still needs a valid address.
+    static const unsigned char kNone = 0;
+    SJpegHandle* hJpeg = JpegOpenMemory(bytes.empty() ? &kNone : bytes.data(), bytes.size());
+    result.pBuffer.reset(JpegDecodeToRGB(hJpeg, result.nWidth, result.nHeight));
+    result.nError = JpegGetLastError();
+    JpegClose(hJpeg);
+    return result;
+}
+
+TEST(JpegMemoryTest, EveryFixtureDecodesFromMemoryAsFromItsFile) {
+    int nFixtures = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(Fixture(""))) {
+        const std::string path = entry.path().string();
+        SCOPED_TRACE(path);
+        const SLayerResult fromFile = DecodeWithLayer(path);
+        const SLayerResult fromMemory = DecodeFromMemory(ReadBytes(path));
+        ASSERT_EQ(fromMemory.pBuffer != nullptr, fromFile.pBuffer != nullptr);
+        EXPECT_EQ(fromMemory.nWidth, fromFile.nWidth);
+        EXPECT_EQ(fromMemory.nHeight, fromFile.nHeight);
+        EXPECT_EQ(fromMemory.nError, fromFile.nError);
+        if (fromFile.pBuffer != nullptr) {
+            const std::size_t nBytes = std::size_t{fromFile.nWidth} * fromFile.nHeight * 3;
+            EXPECT_EQ(std::memcmp(fromMemory.pBuffer.get(), fromFile.pBuffer.get(), nBytes), 0);
+        }
+        ++nFixtures;
+    }
+    EXPECT_GT(nFixtures, 15);
+}
+
+TEST(JpegMemoryTest, NullDataCannotBeOpened) {
+    EXPECT_EQ(JpegOpenMemory(nullptr, 0), nullptr);
+    EXPECT_EQ(JpegGetLastError(), 2);
+    EXPECT_EQ(JpegOpenMemory(nullptr, 10), nullptr);
+    EXPECT_EQ(JpegGetLastError(), 2);
+}
+
+TEST(JpegLayerTest, LowerPixelLimitRefusesLargerPictures) {
+    const std::vector<unsigned char> bytes = ReadBytes(Fixture("colour_64x48.jpg"));
+    for (const std::uint64_t nLimit : {std::uint64_t{64 * 48}, std::uint64_t{64 * 48 - 1}}) {
+        SCOPED_TRACE(nLimit);
+        SJpegHandle* hJpeg = JpegOpenMemory(bytes.data(), bytes.size());
+        JpegSetMaxPixels(hJpeg, nLimit);
+        std::uint32_t nWidth = 0, nHeight = 0;
+        const BufferPtr pBuffer(JpegDecodeToRGB(hJpeg, nWidth, nHeight));
+        const int nError = JpegGetLastError();
+        JpegClose(hJpeg);
+        EXPECT_EQ(pBuffer != nullptr, nLimit == 64 * 48);
+        EXPECT_EQ(nError, nLimit == 64 * 48 ? 0 : 1);
+        EXPECT_EQ(nWidth, 64u);
+        EXPECT_EQ(nHeight, 48u);
+    }
+}
+
 TEST(JpegLayerTest, GrayPixelsHaveThreeEqualBytes) {
     const SLayerResult got = DecodeWithLayer(Fixture("gray_3x2.jpg"));
     ASSERT_NE(got.pBuffer, nullptr);
@@ -246,10 +320,11 @@ TEST(JpegLayerTest, HandleWithWrongTagsOrNoSourceIsRefused) {
     std::FILE* pFile = std::fopen(Fixture("colour_64x48.jpg").c_str(), "rb");
     ASSERT_NE(pFile, nullptr);
     const SJpegHandle rows[] = {
-        {kJpegHandleTag1 ^ 1, kJpegHandleTag2, kJpegSourceFile, pFile},
-        {kJpegHandleTag1, 0, kJpegSourceFile, pFile},
-        {kJpegHandleTag1, kJpegHandleTag2, kJpegSourceFile + 1, pFile},
-        {kJpegHandleTag1, kJpegHandleTag2, kJpegSourceFile, nullptr},
+        {kJpegHandleTag1 ^ 1, kJpegHandleTag2, kJpegSourceFile, pFile, nullptr, 0, kJpegMaxPixels},
+        {kJpegHandleTag1, 0, kJpegSourceFile, pFile, nullptr, 0, kJpegMaxPixels},
+        {kJpegHandleTag1, kJpegHandleTag2, kJpegSourceFile + 1, pFile, nullptr, 0, kJpegMaxPixels},
+        {kJpegHandleTag1, kJpegHandleTag2, kJpegSourceFile, nullptr, nullptr, 0, kJpegMaxPixels},
+        {kJpegHandleTag1, kJpegHandleTag2, kJpegSourceMemory, nullptr, nullptr, 0, kJpegMaxPixels},
     };
     for (const SJpegHandle& row : rows) {
         SJpegHandle handle = row;
