@@ -121,14 +121,12 @@ public:
             m_bDiffers = true;
             return true;
         }
-        // Pixels of a row are reached from the left; this many of each row were.
-        std::vector<std::uint32_t> aReached(h, 0);
+        const bool bInterlaced = (aDesc[8] & 0x40) != 0;
+        std::uint32_t x = 0, y = 0;
+        int nPass = 0;
+        bool bComplete = false;
         if (nMinCodeSize <= 11) {
             Reset(nMinCodeSize);
-            const bool bInterlaced = (aDesc[8] & 0x40) != 0;
-            const std::uint32_t aStart[4] = {0, 4, 2, 1}, aStep[4] = {8, 8, 4, 2};
-            std::uint32_t x = 0, y = 0;
-            int nPass = 0;
             for (;;) {
                 const int v = ReadPixel();
                 if (v < 0) {
@@ -140,34 +138,32 @@ public:
                         m_bDiffers = true;
                     }
                 }
-                aReached[y] = x + 1;
                 if (++x < w) {
                     continue;
                 }
                 x = 0;
-                if (!bInterlaced) {
-                    if (++y >= h) {
-                        break;
-                    }
-                    continue;
-                }
-                y += aStep[nPass];
-                while (y >= h && nPass < 4) {
-                    if (++nPass < 4) {
-                        y = aStart[nPass];
-                    }
-                }
-                if (nPass == 4) {
+                if (!NextRow(bInterlaced, h, y, nPass)) {
+                    bComplete = true;
                     break;
                 }
             }
         }
-        const std::vector<unsigned char> aBlack(std::size_t{w} * 3, 0);
-        for (std::uint32_t y = 0; y < h; ++y) {
-            const std::size_t nFrom = std::size_t{aReached[y]} * 3;
-            if (std::memcmp(pPixels + std::size_t{y} * w * 3 + nFrom, aBlack.data(), aBlack.size() - nFrom) !=
-                0) {
+        // Every pixel from where the stream stopped on, in stream order, is black.
+        if (!bComplete) {
+            const std::size_t nRow = std::size_t{w} * 3;
+            if (!IsBlack(pPixels + y * nRow + std::size_t{x} * 3, nRow - std::size_t{x} * 3)) {
                 m_bDiffers = true;
+            }
+            if (!bInterlaced) {
+                if (!IsBlack(pPixels + (std::size_t{y} + 1) * nRow, (h - y - 1) * nRow)) {
+                    m_bDiffers = true;
+                }
+            } else {
+                while (NextRow(bInterlaced, h, y, nPass)) {
+                    if (!IsBlack(pPixels + y * nRow, nRow)) {
+                        m_bDiffers = true;
+                    }
+                }
             }
         }
         return true;
@@ -176,6 +172,26 @@ public:
     bool Differs() const { return m_bDiffers; }
 
 private:
+    // Moves to the next row in stream order: row by row, or by the four interlace passes. False when
+    // there is none.
+    static bool NextRow(bool bInterlaced, std::uint32_t h, std::uint32_t& y, int& nPass) {
+        static constexpr std::uint32_t aStart[4] = {0, 4, 2, 1}, aStep[4] = {8, 8, 4, 2};
+        if (!bInterlaced) {
+            return ++y < h;
+        }
+        y += aStep[nPass];
+        while (y >= h) {
+            if (++nPass == 4) {
+                return false;
+            }
+            y = aStart[nPass];
+        }
+        return true;
+    }
+    static bool IsBlack(const unsigned char* p, std::size_t n) {
+        static const std::vector<unsigned char> aBlack(kFuzzMaxPixels * 3, 0);
+        return std::memcmp(p, aBlack.data(), n) == 0;
+    }
     int Get() { return m_nPos < m_nSize ? m_pData[m_nPos++] : -1; }
     bool Read(std::uint8_t* p, std::size_t n) {
         if (m_nSize - m_nPos < n) {
