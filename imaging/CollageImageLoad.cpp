@@ -127,6 +127,9 @@ bool CCollageImage::LoadJPEG(CDrawingContext* pDC, const std::string& strPath) {
     SJpegHandle* hJpeg = JpegOpenFile(strPath.c_str());
     if (hJpeg == nullptr)
         JpegGetLastError();
+    else
+        // Switching the collage off ends a long decode too, not only the download.
+        JpegSetRunFlag(hJpeg, &g_bRunning);
     std::uint32_t nWidth = 0;
     std::uint32_t nHeight = 0;
     std::unique_ptr<unsigned char, decltype(&JpegFreeBuffer)> pBuffer(JpegDecodeToRGB(hJpeg, nWidth, nHeight),

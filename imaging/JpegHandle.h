@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -21,4 +22,6 @@ struct SJpegHandle {
     std::size_t nSize;
     // Larger pictures are refused before anything is allocated for them.
     std::uint64_t nMaxPixels;
+    // The decode ends once this flag drops; null for none.
+    const std::atomic<bool>* pbRunning;
 };

@@ -7,6 +7,7 @@
 #include "JpegConvert.h"
 #include "JpegErrors.h"
 #include "JpegHandle.h"
+#include "JpegProgress.h"
 #include "JpegSource.h"
 
 namespace {
@@ -39,6 +40,7 @@ void SetLastError(int nError) {
 struct SJpegDecode {
     jpeg_decompress_struct cinfo;
     SJpegErrorManager err;
+    SJpegProgress progress;
     SJpegSource source;
 };
 
@@ -50,6 +52,7 @@ int ReadHeader(SJpegDecode& d, const SJpegHandle& handle) {
         return kErrHeader;
     }
     jpeg_CreateDecompress(&d.cinfo, 62, sizeof(d.cinfo));
+    d.cinfo.progress = JpegInitProgress(d.progress, handle.pbRunning);
     if (handle.nSourceKind == kJpegSourceFile) {
         JpegAttachFileSource(&d.cinfo, d.source, handle.pFile);
     } else {
@@ -169,6 +172,12 @@ unsigned char* Decode(SJpegDecode& d, const SJpegHandle& handle, std::uint32_t& 
         return nullptr;
     }
     int nError = ReadRows(d, pOut, pChunk.get());
+    // A stopped decode gives no picture: the rows read so far are not wanted.
+    if (d.progress.bStopped) {
+        std::free(pOut);
+        SetLastError(kErrRows);
+        return nullptr;
+    }
     if (nError != kErrRows) {
         // After a libjpeg error the object is only fit to be destroyed.
         const int nFinish = FinishDecompress(d);
@@ -245,6 +254,14 @@ void JpegSetMaxPixels(SJpegHandle* hJpeg, std::uint64_t nMaxPixels) {
         return;
     }
     hJpeg->nMaxPixels = nMaxPixels;
+}
+
+void JpegSetRunFlag(SJpegHandle* hJpeg, const std::atomic<bool>* pbRunning) {
+    if (hJpeg == nullptr) {
+        SetLastError(kErrNullHandle);
+        return;
+    }
+    hJpeg->pbRunning = pbRunning;
 }
 
 unsigned char* JpegDecodeToRGB(SJpegHandle* hJpeg, std::uint32_t& nWidth, std::uint32_t& nHeight) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -24,10 +25,15 @@ SJpegHandle* JpegOpenMemory(const unsigned char* pData, std::size_t nSize);
 // Refuses, with last error 1, pictures of more than nMaxPixels pixels (kJpegMaxPixels after open).
 void JpegSetMaxPixels(SJpegHandle* hJpeg, std::uint64_t nMaxPixels);
 
+// Ends a decode of the handle, from whichever thread, once *pbRunning drops (null: never, as after
+// open); the decode then returns null with last error 9 before the rows, 3 while reading them.
+void JpegSetRunFlag(SJpegHandle* hJpeg, const std::atomic<bool>* pbRunning);
+
 // Decodes the handle's picture into width x height x 3 bytes (R, G, B, rows top to bottom, packed),
 // zero-filled first, so rows a stopped decode never reached stay black; free it with JpegFreeBuffer.
-// The sizes are written once the header has been read. A decode that stops while reading rows still
-// returns the buffer; the last error tells why it stopped.
+// The sizes are written once the header has been read. A decode that fails while reading rows still
+// returns the buffer; the last error tells why it failed. A picture of more than 1,000 scans is
+// refused like a corrupt file, with last error 9.
 unsigned char* JpegDecodeToRGB(SJpegHandle* hJpeg, std::uint32_t& nWidth, std::uint32_t& nHeight);
 
 // Closes the file (if any) and frees the handle; a null handle only sets last error 5.

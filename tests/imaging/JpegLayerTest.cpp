@@ -1,9 +1,11 @@
 #include "JpegLayer.h"
 
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <thread>
@@ -262,6 +264,114 @@ TEST(JpegLayerTest, LowerPixelLimitRefusesLargerPictures) {
     }
 }
 
+// ---------------------------------------------------------------- many scans and the run flag
+
+// A progressive gray picture whose coefficients are all zero: one DC scan, then nScans - 1 scans of
+// the whole AC band, each a few runs of end-of-band codes. Tiny to store, yet every scan is a pass
+// over all of the picture's blocks.
+std::vector<unsigned char> ManyScanJpeg(std::uint16_t nWidth, std::uint16_t nHeight, int nScans) {
+    std::vector<unsigned char> out = {0xFF, 0xD8};
+    auto append = [&out](std::initializer_list<unsigned char> bytes) { out.insert(out.end(), bytes); };
+    // Quantisation table 0, all ones.
+    append({0xFF, 0xDB, 0x00, 0x43, 0x00});
+    out.insert(out.end(), 64, 1);
+    // Progressive frame: 8 bits, height, width, one component (id 1, 1 x 1 sampling, table 0).
+    append({0xFF, 0xC2, 0x00, 0x0B, 0x08, static_cast<unsigned char>(nHeight >> 8),
+            static_cast<unsigned char>(nHeight & 0xFF), static_cast<unsigned char>(nWidth >> 8),
+            static_cast<unsigned char>(nWidth & 0xFF), 0x01, 0x01, 0x11, 0x00});
+    // Huffman tables of one 1-bit code "0": DC difference category 0, and AC symbol 0xE0, a run of
+    // 2^14 (+ 14 extra bits, all zero) blocks that end their band at once.
+    for (const unsigned char nClassSymbol : {0x00, 0x10}) {
+        append({0xFF, 0xC4, 0x00, 0x14, nClassSymbol, 0x01});
+        out.insert(out.end(), 15, 0);
+        out.push_back(nClassSymbol == 0x00 ? 0x00 : 0xE0);
+    }
+    const std::size_t nBlocks = std::size_t{(nWidth + 7u) / 8u} * ((nHeight + 7u) / 8u);
+    // DC scan: one zero bit a block.
+    append({0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00});
+    out.insert(out.end(), (nBlocks + 7) / 8, 0);
+    const std::size_t nRuns = (nBlocks + 16383) / 16384;
+    for (int i = 1; i < nScans; ++i) {
+        // AC band 1 to 63, first pass: 15 zero bits a run.
+        append({0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x01, 0x3F, 0x00});
+        out.insert(out.end(), (nRuns * 15 + 7) / 8, 0);
+    }
+    append({0xFF, 0xD9});
+    return out;
+}
+
+SLayerResult DecodeWatching(const std::vector<unsigned char>& bytes, const std::atomic<bool>* pbRunning) {
+    SLayerResult result;
+    SJpegHandle* hJpeg = JpegOpenMemory(bytes.data(), bytes.size());
+    JpegSetRunFlag(hJpeg, pbRunning);
+    result.pBuffer.reset(JpegDecodeToRGB(hJpeg, result.nWidth, result.nHeight));
+    result.nError = JpegGetLastError();
+    JpegClose(hJpeg);
+    return result;
+}
+
+struct SScanRow {
+    const char* szName;
+    int nScans;
+    bool bBuffer;
+    int nError;
+};
+
+void PrintTo(const SScanRow& row, std::ostream* pStream) {
+    *pStream << row.szName;
+}
+
+class JpegScanLimitTest : public ::testing::TestWithParam<SScanRow> {};
+
+TEST_P(JpegScanLimitTest, RefusesMoreThanAThousandScans) {
+    const SScanRow& row = GetParam();
+    const SLayerResult got = DecodeWatching(ManyScanJpeg(16, 16, row.nScans), nullptr);
+    EXPECT_EQ(got.pBuffer != nullptr, row.bBuffer);
+    EXPECT_EQ(got.nError, row.nError);
+    EXPECT_EQ(got.nWidth, row.bBuffer ? 16u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, JpegScanLimitTest,
+                         ::testing::Values(SScanRow{"TwoScans", 2, true, 0},
+                                           SScanRow{"AThousandScans", 1000, true, 0},
+                                           SScanRow{"OneScanMore", 1001, false, 9},
+                                           SScanRow{"FourThousandScans", 4000, false, 9}),
+                         [](const auto& info) { return std::string(info.param.szName); });
+
+TEST(JpegRunFlagTest, DecodeRunsToItsEndWhileTheFlagHolds) {
+    const std::atomic<bool> bRunning{true};
+    const SLayerResult got = DecodeWatching(ManyScanJpeg(64, 48, 10), &bRunning);
+    ASSERT_NE(got.pBuffer, nullptr);
+    EXPECT_EQ(got.nError, 0);
+}
+
+TEST(JpegRunFlagTest, DroppedFlagGivesNoPicture) {
+    const std::atomic<bool> bRunning{false};
+    const SLayerResult got = DecodeWatching(ManyScanJpeg(64, 48, 10), &bRunning);
+    EXPECT_EQ(got.pBuffer, nullptr);
+    EXPECT_EQ(got.nError, 9);
+}
+
+// A picture that takes libjpeg seconds (a thousand passes over 16 megapixels) ends soon after another
+// thread drops the flag, whether the decode is then starting or absorbing its scans.
+TEST(JpegRunFlagTest, DroppingTheFlagFromAnotherThreadEndsTheDecode) {
+    const std::vector<unsigned char> bytes = ManyScanJpeg(4096, 4096, 1000);
+    std::atomic<bool> bRunning{true};
+    std::atomic<bool> bStarted{false};
+    SLayerResult got;
+    std::thread decoder([&] {
+        bStarted.store(true);
+        got = DecodeWatching(bytes, &bRunning);
+    });
+    while (!bStarted.load()) {
+        std::this_thread::yield();
+    }
+    bRunning.store(false);
+    decoder.join();
+    EXPECT_EQ(got.pBuffer, nullptr);
+    EXPECT_EQ(got.nError, 9);
+}
+
 TEST(JpegLayerTest, GrayPixelsHaveThreeEqualBytes) {
     const SLayerResult got = DecodeWithLayer(Fixture("gray_3x2.jpg"));
     ASSERT_NE(got.pBuffer, nullptr);
@@ -320,11 +430,11 @@ TEST(JpegLayerTest, HandleWithWrongTagsOrNoSourceIsRefused) {
     std::FILE* pFile = std::fopen(Fixture("colour_64x48.jpg").c_str(), "rb");
     ASSERT_NE(pFile, nullptr);
     const SJpegHandle rows[] = {
-        {kJpegHandleTag1 ^ 1, kJpegHandleTag2, kJpegSourceFile, pFile, nullptr, 0, kJpegMaxPixels},
-        {kJpegHandleTag1, 0, kJpegSourceFile, pFile, nullptr, 0, kJpegMaxPixels},
-        {kJpegHandleTag1, kJpegHandleTag2, kJpegSourceFile + 1, pFile, nullptr, 0, kJpegMaxPixels},
-        {kJpegHandleTag1, kJpegHandleTag2, kJpegSourceFile, nullptr, nullptr, 0, kJpegMaxPixels},
-        {kJpegHandleTag1, kJpegHandleTag2, kJpegSourceMemory, nullptr, nullptr, 0, kJpegMaxPixels},
+        {kJpegHandleTag1 ^ 1, kJpegHandleTag2, kJpegSourceFile, pFile, nullptr, 0, kJpegMaxPixels, nullptr},
+        {kJpegHandleTag1, 0, kJpegSourceFile, pFile, nullptr, 0, kJpegMaxPixels, nullptr},
+        {kJpegHandleTag1, kJpegHandleTag2, kJpegSourceFile + 1, pFile, nullptr, 0, kJpegMaxPixels, nullptr},
+        {kJpegHandleTag1, kJpegHandleTag2, kJpegSourceFile, nullptr, nullptr, 0, kJpegMaxPixels, nullptr},
+        {kJpegHandleTag1, kJpegHandleTag2, kJpegSourceMemory, nullptr, nullptr, 0, kJpegMaxPixels, nullptr},
     };
     for (const SJpegHandle& row : rows) {
         SJpegHandle handle = row;
