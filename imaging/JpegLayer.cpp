@@ -51,7 +51,7 @@ int ReadHeader(SJpegDecode& d, const SJpegHandle& handle) {
     if (setjmp(d.err.jumpBack)) {
         return kErrHeader;
     }
-    jpeg_CreateDecompress(&d.cinfo, 62, sizeof(d.cinfo));
+    jpeg_CreateDecompress(&d.cinfo, JPEG_LIB_VERSION, sizeof(d.cinfo));
     d.cinfo.progress = JpegInitProgress(d.progress, handle.pbRunning);
     if (handle.nSourceKind == kJpegSourceFile) {
         JpegAttachFileSource(&d.cinfo, d.source, handle.pFile);
