@@ -294,6 +294,29 @@ int JpegGetLastError() {
     return t_record.nLastError;
 }
 
+const char* JpegErrorText(int nError) {
+    switch (nError) {
+    case kErrNone:
+        return "no error";
+    case kErrMemory:
+        return "out of memory, or a picture too large";
+    case kErrOpen:
+        return "the file cannot be opened";
+    case kErrRows:
+        return "libjpeg error while reading rows or finishing";
+    case kErrNullHandle:
+        return "null handle";
+    case kErrHeader:
+        return "libjpeg error while reading the header or starting";
+    case kErrColorSpace:
+        return "four components that are neither CMYK nor YCCK";
+    case kErrBadHandle:
+        return "handle not valid";
+    default:
+        return "unknown error";
+    }
+}
+
 void JpegFreeBuffer(unsigned char* pBuffer) {
     std::free(pBuffer);
 }

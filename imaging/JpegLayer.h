@@ -42,5 +42,8 @@ void JpegClose(SJpegHandle* hJpeg);
 // The calling thread's last error code.
 int JpegGetLastError();
 
+// What an error code means, as one line of text ("unknown error" for a code the layer never sets).
+const char* JpegErrorText(int nError);
+
 // Frees a buffer from JpegDecodeToRGB (null is allowed).
 void JpegFreeBuffer(unsigned char* pBuffer);

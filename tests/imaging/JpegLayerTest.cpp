@@ -16,8 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include "CollageImage.h"
 #include "JpegConvert.h"
 #include "JpegHandle.h"
+#include "SharedGlobals.h"
 #include "Trace.h"
 
 namespace {
@@ -467,6 +469,53 @@ TEST(JpegLayerTest, FirstWarningOfADecodeGoesToTheTrace) {
     ASSERT_NE(got.pBuffer, nullptr);
     // Later warnings of the same decode (the damaged data segment) are not written.
     EXPECT_EQ(trace, IsTraceEnabled() ? "Premature end of JPEG file\n" : "");
+}
+
+// ---------------------------------------------------------------- the picture loader's JPEG branch
+
+struct SLoaderTraceRow {
+    const char* szName;
+    const char* szFile;
+    const char* szText;
+};
+
+void PrintTo(const SLoaderTraceRow& row, std::ostream* pStream) {
+    *pStream << row.szName;
+}
+
+class JpegLoaderTraceTest : public ::testing::TestWithParam<SLoaderTraceRow> {};
+
+// The loader traces what went wrong first: a failed open, not the missing handle that the decode and
+// the close then report.
+TEST_P(JpegLoaderTraceTest, TracesTheFirstError) {
+    const SLoaderTraceRow& row = GetParam();
+    CCollageImage image;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(image.LoadJPEG(nullptr, Fixture(row.szFile)));
+    const std::string trace = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(trace,
+              IsTraceEnabled() ? std::string("There was a JPG read error...\n") + row.szText + "\n" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, JpegLoaderTraceTest,
+    ::testing::Values(
+        SLoaderTraceRow{"MissingFile", "no_such_file.jpg", "the file cannot be opened"},
+        SLoaderTraceRow{"NotAJpeg", "not_a_jpeg.jpg", "libjpeg error while reading the header or starting"},
+        SLoaderTraceRow{"HugeClaim", "huge_65000x65000.jpg", "out of memory, or a picture too large"}),
+    [](const auto& info) { return std::string(info.param.szName); });
+
+// The loader's decode watches the collage's run flag: with the collage off no picture comes.
+TEST(JpegLoaderTest, DecodeEndsWhileTheCollageIsOff) {
+    const bool bWasRunning = g_bRunning.load();
+    for (const bool bRunning : {true, false}) {
+        SCOPED_TRACE(bRunning);
+        g_bRunning.store(bRunning);
+        CCollageImage image;
+        image.LoadJPEG(nullptr, Fixture("colour_64x48.jpg"));
+        EXPECT_EQ(image.w, bRunning ? 64u : 0u);
+    }
+    g_bRunning.store(bWasRunning);
 }
 
 // Files libjpeg's own encoder makes for cases the fixtures cannot hold: a YCCK picture and one of
