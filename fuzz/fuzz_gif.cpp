@@ -1,11 +1,11 @@
-// Feeds arbitrary bytes to the GIF decoder through a file, as the picture loader does.
-
-#include <unistd.h>
+// Feeds arbitrary bytes to the GIF decoder from memory and checks every pixel against a plain model.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,53 +13,32 @@
 
 namespace {
 
-// One private file for the whole run, rewritten for every input and removed at exit.
-struct CFuzzFile {
-    CFuzzFile() {
-        const char* pDir = std::getenv("TMPDIR");
-        strPath = std::string(pDir != nullptr && *pDir != '\0' ? pDir : "/tmp") + "/fuzz_gif-XXXXXX";
-        nDescriptor = ::mkstemp(strPath.data());
-        if (nDescriptor < 0) {
-            std::abort();
-        }
-    }
-    ~CFuzzFile() {
-        ::close(nDescriptor);
-        ::unlink(strPath.c_str());
-    }
-    void Write(const std::uint8_t* pData, std::size_t nSize) const {
-        if (::ftruncate(nDescriptor, 0) != 0 || ::lseek(nDescriptor, 0, SEEK_SET) != 0) {
-            std::abort();
-        }
-        while (nSize > 0) {
-            const ssize_t nWritten = ::write(nDescriptor, pData, nSize);
-            if (nWritten <= 0) {
-                std::abort();
-            }
-            pData += nWritten;
-            nSize -= static_cast<std::size_t>(nWritten);
-        }
-    }
-    std::string strPath;
-    int nDescriptor = -1;
-};
+// Pictures the fuzzer may claim are kept to a megapixel, so that no input spends its time
+// allocating and clearing.
+constexpr std::uint64_t kFuzzMaxPixels = 1048576;
+// What the error texts name in place of a path.
+const std::string kInputName = "fuzz input";
 
 // A plain transcription of the decoding rules, one pixel at a time over the bytes in memory, that the
 // decoder's output must match: the code stream is the sub-blocks' bytes end to end, and a malformed
-// stream ends the image where it stands.
+// stream ends the image where it stands. Each pixel is checked in place against the decoder's
+// picture, and every pixel the stream never reaches must be black.
 class CReferenceDecoder {
 public:
     CReferenceDecoder(const std::uint8_t* pData, std::size_t nSize) : m_pData(pData), m_nSize(nSize) {}
 
-    bool Decode(const std::string& strPath, std::uint32_t& nWidth, std::uint32_t& nHeight,
-                std::vector<unsigned char>& aRGB, std::string& strError) {
+    // Decodes by the rules; pPixels is the decoder's picture of nPixelsWidth x nPixelsHeight (null
+    // when it failed). Differs() tells afterwards whether that picture disagreed.
+    bool Decode(const std::string& strName, const unsigned char* pPixels, std::uint32_t nPixelsWidth,
+                std::uint32_t nPixelsHeight, std::uint32_t& nWidth, std::uint32_t& nHeight,
+                std::string& strError) {
         std::uint8_t aHead[13];
         if (!Read(aHead, 6)) {
-            strError = "Error reading GIF Magic #\n" + strPath;
+            strError = "Error reading GIF Magic #\n" + strName;
             return false;
         }
         if (std::memcmp(aHead, "GIF", 3) != 0) {
-            strError = "Error, " + strPath + " is not a valid .GIF file";
+            strError = "Error, " + strName + " is not a valid .GIF file";
             return false;
         }
         if (std::memcmp(aHead + 3, "87a", 3) != 0 && std::memcmp(aHead + 3, "89a", 3) != 0) {
@@ -110,7 +89,7 @@ public:
             return false;
         }
         const std::uint32_t w = aDesc[4] | aDesc[5] << 8, h = aDesc[6] | aDesc[7] << 8;
-        if (std::uint64_t{w} * h > CGIFDecoder::kMaxPixels) {
+        if (std::uint64_t{w} * h > kFuzzMaxPixels) {
             strError = "Out of Memory in GIFRead";
             return false;
         }
@@ -136,48 +115,83 @@ public:
                               : "Error reading GIF file\nGIFScreen Colormap\nGiving up";
             return false;
         }
-        aRGB.assign(std::size_t{w} * h * 3, 0);
+        nWidth = w;
+        nHeight = h;
+        if (pPixels == nullptr || w != nPixelsWidth || h != nPixelsHeight) {
+            m_bDiffers = true;
+            return true;
+        }
+        const bool bInterlaced = (aDesc[8] & 0x40) != 0;
+        std::uint32_t x = 0, y = 0;
+        int nPass = 0;
+        bool bComplete = false;
         if (nMinCodeSize <= 11) {
             Reset(nMinCodeSize);
-            const bool bInterlaced = (aDesc[8] & 0x40) != 0;
-            const std::uint32_t aStart[4] = {0, 4, 2, 1}, aStep[4] = {8, 8, 4, 2};
-            std::uint32_t x = 0, y = 0;
-            int nPass = 0;
             for (;;) {
                 const int v = ReadPixel();
                 if (v < 0) {
                     break;
                 }
+                const unsigned char* pPixel = pPixels + (std::size_t{y} * w + x) * 3;
                 for (int c = 0; c < 3; ++c) {
-                    aRGB[(std::size_t{y} * w + x) * 3 + static_cast<std::size_t>(c)] = aTable[c][v];
+                    if (pPixel[c] != aTable[c][v]) {
+                        m_bDiffers = true;
+                    }
                 }
                 if (++x < w) {
                     continue;
                 }
                 x = 0;
-                if (!bInterlaced) {
-                    if (++y >= h) {
-                        break;
-                    }
-                    continue;
-                }
-                y += aStep[nPass];
-                while (y >= h && nPass < 4) {
-                    if (++nPass < 4) {
-                        y = aStart[nPass];
-                    }
-                }
-                if (nPass == 4) {
+                if (!NextRow(bInterlaced, h, y, nPass)) {
+                    bComplete = true;
                     break;
                 }
             }
         }
-        nWidth = w;
-        nHeight = h;
+        // Every pixel from where the stream stopped on, in stream order, is black.
+        if (!bComplete) {
+            const std::size_t nRow = std::size_t{w} * 3;
+            if (!IsBlack(pPixels + y * nRow + std::size_t{x} * 3, nRow - std::size_t{x} * 3)) {
+                m_bDiffers = true;
+            }
+            if (!bInterlaced) {
+                if (!IsBlack(pPixels + (std::size_t{y} + 1) * nRow, (h - y - 1) * nRow)) {
+                    m_bDiffers = true;
+                }
+            } else {
+                while (NextRow(bInterlaced, h, y, nPass)) {
+                    if (!IsBlack(pPixels + y * nRow, nRow)) {
+                        m_bDiffers = true;
+                    }
+                }
+            }
+        }
         return true;
     }
 
+    bool Differs() const { return m_bDiffers; }
+
 private:
+    // Moves to the next row in stream order: row by row, or by the four interlace passes. False when
+    // there is none.
+    static bool NextRow(bool bInterlaced, std::uint32_t h, std::uint32_t& y, int& nPass) {
+        static constexpr std::uint32_t aStart[4] = {0, 4, 2, 1}, aStep[4] = {8, 8, 4, 2};
+        if (!bInterlaced) {
+            return ++y < h;
+        }
+        y += aStep[nPass];
+        while (y >= h) {
+            if (++nPass == 4) {
+                return false;
+            }
+            y = aStart[nPass];
+        }
+        return true;
+    }
+    static bool IsBlack(const unsigned char* p, std::size_t n) {
+        static const std::vector<unsigned char> aBlack(kFuzzMaxPixels * 3, 0);
+        return std::memcmp(p, aBlack.data(), n) == 0;
+    }
     int Get() { return m_nPos < m_nSize ? m_pData[m_nPos++] : -1; }
     bool Read(std::uint8_t* p, std::size_t n) {
         if (m_nSize - m_nPos < n) {
@@ -195,22 +209,32 @@ private:
         }
         return nLength > 0 && !Read(pBlock, static_cast<std::size_t>(nLength)) ? -1 : nLength;
     }
-    int ReadCode(int nSize) {
-        while (m_aBits.size() - m_nBit < static_cast<std::size_t>(nSize)) {
-            std::uint8_t aBlock[256];
-            const int nLength = m_bDone ? 0 : ReadDataBlock(aBlock);
+    // The next byte of the sub-blocks end to end, or -1 once they end or one cannot be read whole.
+    int NextStreamByte() {
+        while (m_nBlockPos == m_nBlockLength) {
+            const int nLength = m_bDone ? 0 : ReadDataBlock(m_aBlock);
             if (nLength <= 0) {
                 m_bDone = true;
                 return -1;
             }
-            for (int i = 0; i < nLength * 8; ++i) {
-                m_aBits.push_back((aBlock[i / 8] >> (i % 8)) & 1);
+            m_nBlockLength = nLength;
+            m_nBlockPos = 0;
+        }
+        return m_aBlock[m_nBlockPos++];
+    }
+    // Codes are packed least significant bit first.
+    int ReadCode(int nSize) {
+        while (m_nBitCount < nSize) {
+            const int nByte = NextStreamByte();
+            if (nByte < 0) {
+                return -1;
             }
+            m_uBits |= static_cast<std::uint32_t>(nByte) << m_nBitCount;
+            m_nBitCount += 8;
         }
-        int nCode = 0;
-        for (int j = 0; j < nSize; ++j) {
-            nCode |= m_aBits[m_nBit++] << j;
-        }
+        const int nCode = static_cast<int>(m_uBits & ((1u << nSize) - 1));
+        m_uBits >>= nSize;
+        m_nBitCount -= nSize;
         return nCode;
     }
     void Reset(int m) {
@@ -221,9 +245,10 @@ private:
         m_bFresh = true;
     }
     void ResetTables() {
-        for (int k = 0; k < 4096; ++k) {
-            m_aPrefix[k] = 0;
-            m_aSuffix[k] = k < m_nClear ? static_cast<std::uint8_t>(k) : 0;
+        std::memset(m_aPrefix, 0, sizeof m_aPrefix);
+        std::memset(m_aSuffix, 0, sizeof m_aSuffix);
+        for (int k = 0; k < m_nClear; ++k) {
+            m_aSuffix[k] = static_cast<std::uint8_t>(k);
         }
         m_nCodeSize = m_nInitial + 1;
         m_nLimit = 2 * m_nClear;
@@ -304,9 +329,13 @@ private:
     const std::uint8_t* m_pData;
     std::size_t m_nSize;
     std::size_t m_nPos = 0;
-    std::vector<std::uint8_t> m_aBits;
-    std::size_t m_nBit = 0;
+    std::uint8_t m_aBlock[256] = {};
+    int m_nBlockLength = 0;
+    int m_nBlockPos = 0;
+    std::uint32_t m_uBits = 0;
+    int m_nBitCount = 0;
     bool m_bDone = false;
+    bool m_bDiffers = false;
     bool m_bFresh = false;
     int m_nInitial = 0, m_nClear = 0, m_nEnd = 0, m_nCodeSize = 0, m_nLimit = 0, m_nNext = 0;
     int m_nFirst = 0, m_nOld = 0;
@@ -318,23 +347,19 @@ private:
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSize) {
-    static const CFuzzFile file;
-    file.Write(pData, nSize);
-    CGIFDecoder decoder;
+    CGIFDecoder decoder(kFuzzMaxPixels);
     std::uint32_t nWidth = 0;
     std::uint32_t nHeight = 0;
-    std::unique_ptr<unsigned char[]> pPixels = decoder.GIFRead(file.strPath, nWidth, nHeight);
+    std::unique_ptr<unsigned char[]> pPixels =
+        decoder.GIFReadMemory(std::span(pData, nSize), kInputName, nWidth, nHeight);
     std::uint32_t nRefWidth = 0;
     std::uint32_t nRefHeight = 0;
-    std::vector<unsigned char> aRefRGB;
     std::string strRefError = "No Error";
+    CReferenceDecoder reference(pData, nSize);
     const bool bRefOk =
-        CReferenceDecoder(pData, nSize).Decode(file.strPath, nRefWidth, nRefHeight, aRefRGB, strRefError);
+        reference.Decode(kInputName, pPixels.get(), nWidth, nHeight, nRefWidth, nRefHeight, strRefError);
     if (bRefOk != (pPixels != nullptr) || strRefError != decoder.m_strError || nRefWidth != nWidth ||
-        nRefHeight != nHeight) {
-        std::abort();
-    }
-    if (pPixels && std::memcmp(pPixels.get(), aRefRGB.data(), aRefRGB.size()) != 0) {
+        nRefHeight != nHeight || reference.Differs()) {
         std::abort();
     }
     return 0;

@@ -1,48 +1,21 @@
-// Feeds arbitrary bytes to the JPEG layer as a file, the way the loader hands it a download.
+// Feeds arbitrary bytes to the JPEG layer from memory, through the same decode as a downloaded file.
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-
-#include <unistd.h>
 
 #include "JpegLayer.h"
 
 namespace {
 
-// One private file per process, rewritten for every input.
-const std::string& InputPath() {
-    static const std::string strPath = [] {
-        const char* szDir = std::getenv("TMPDIR");
-        std::string strTemplate =
-            std::string(szDir != nullptr && *szDir != '\0' ? szDir : "/tmp") + "/fuzz_jpeg_XXXXXX";
-        const int fd = ::mkstemp(strTemplate.data());
-        if (fd < 0) {
-            std::perror("mkstemp");
-            std::abort();
-        }
-        ::close(fd);
-        return strTemplate;
-    }();
-    return strPath;
-}
+// Pictures the fuzzer may claim are kept to a megapixel, so that no input spends its time
+// allocating and clearing.
+constexpr std::uint64_t kFuzzMaxPixels = 1048576;
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSize) {
-    const std::string& strPath = InputPath();
-    std::FILE* pFile = std::fopen(strPath.c_str(), "wb");
-    if (pFile == nullptr) {
-        std::abort();
-    }
-    if (nSize > 0 && std::fwrite(pData, 1, nSize, pFile) != nSize) {
-        std::abort();
-    }
-    std::fclose(pFile);
-
-    SJpegHandle* hJpeg = JpegOpenFile(strPath.c_str());
+    SJpegHandle* hJpeg = JpegOpenMemory(pData, nSize);
+    JpegSetMaxPixels(hJpeg, kFuzzMaxPixels);
     std::uint32_t nWidth = 0, nHeight = 0;
     unsigned char* pBuffer = JpegDecodeToRGB(hJpeg, nWidth, nHeight);
     JpegClose(hJpeg);

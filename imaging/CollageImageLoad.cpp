@@ -131,13 +131,21 @@ bool CCollageImage::LoadFromURL(CDrawingContext* pDC, CCrawlSession* pSession, c
 }
 
 bool CCollageImage::LoadJPEG(CDrawingContext* pDC, const std::string& strPath) {
+    // The first failure is the one that tells: after a failed open, the decode and the close only
+    // report the missing handle.
+    int nError = 0;
     SJpegHandle* hJpeg = JpegOpenFile(strPath.c_str());
     if (hJpeg == nullptr)
-        JpegGetLastError();
+        nError = JpegGetLastError();
+    else
+        // Switching the collage off ends a long decode too, not only the download.
+        JpegSetRunFlag(hJpeg, &g_bRunning);
     std::uint32_t nWidth = 0;
     std::uint32_t nHeight = 0;
     std::unique_ptr<unsigned char, decltype(&JpegFreeBuffer)> pBuffer(JpegDecodeToRGB(hJpeg, nWidth, nHeight),
                                                                       &JpegFreeBuffer);
+    if (nError == 0)
+        nError = JpegGetLastError();
     JpegClose(hJpeg);
 
     if (pBuffer && nWidth != 0 && nHeight != 0) {
@@ -145,8 +153,7 @@ bool CCollageImage::LoadJPEG(CDrawingContext* pDC, const std::string& strPath) {
         h = nHeight;
         return TransferPixels(*this, pDC, pBuffer.get());
     }
-    JpegGetLastError();
-    Trace("There was a JPG read error...\n");
+    Trace("There was a JPG read error...\n" + std::string(JpegErrorText(nError)) + "\n");
     return false;
 }
 

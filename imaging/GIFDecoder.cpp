@@ -35,6 +35,8 @@ CGIFPalette CurrentGlobalTable() {
 
 CGIFDecoder::CGIFDecoder() : m_strError("No Error") {}
 
+CGIFDecoder::CGIFDecoder(std::uint64_t nMaxPixels) : m_strError("No Error"), m_nMaxPixels(nMaxPixels) {}
+
 CGIFDecoder::~CGIFDecoder() = default;
 
 bool CGIFDecoder::ReadPalette(CGIFFile& file, int nEntries, CGIFPalette& table, int& nRead) {
@@ -76,15 +78,27 @@ std::unique_ptr<unsigned char[]> CGIFDecoder::GIFRead(std::string strPath, std::
         m_strError = "Cant open GIF :\n" + strPath;
         return nullptr;
     }
+    return Decode(file, strPath, nWidth, nHeight);
+}
 
+std::unique_ptr<unsigned char[]> CGIFDecoder::GIFReadMemory(std::span<const std::uint8_t> bytes,
+                                                            const std::string& strName, std::uint32_t& nWidth,
+                                                            std::uint32_t& nHeight) {
+    CGIFFile file;
+    file.OpenMemory(bytes.data(), bytes.size());
+    return Decode(file, strName, nWidth, nHeight);
+}
+
+std::unique_ptr<unsigned char[]> CGIFDecoder::Decode(CGIFFile& file, const std::string& strName,
+                                                     std::uint32_t& nWidth, std::uint32_t& nHeight) {
     // Header: "GIF" then the version, "87a" or "89a".
     std::uint8_t aMagic[6];
     if (!file.Read(aMagic, sizeof aMagic)) {
-        m_strError = "Error reading GIF Magic #\n" + strPath;
+        m_strError = "Error reading GIF Magic #\n" + strName;
         return nullptr;
     }
     if (std::memcmp(aMagic, "GIF", 3) != 0) {
-        m_strError = "Error, " + strPath + " is not a valid .GIF file";
+        m_strError = "Error, " + strName + " is not a valid .GIF file";
         return nullptr;
     }
     if (std::memcmp(aMagic + 3, "87a", 3) != 0 && std::memcmp(aMagic + 3, "89a", 3) != 0) {
@@ -160,7 +174,7 @@ std::unique_ptr<unsigned char[]> CGIFDecoder::GIFRead(std::string strPath, std::
 
     // A few header bytes can claim a huge picture: refuse it before allocating.
     const std::uint64_t nPixels = std::uint64_t{w} * h;
-    if (nPixels > kMaxPixels) {
+    if (nPixels > m_nMaxPixels) {
         m_strError = "Out of Memory in GIFRead";
         return nullptr;
     }

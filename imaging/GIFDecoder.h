@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 class CGIFFile;
@@ -15,11 +16,17 @@ struct CGIFPalette;
 class CGIFDecoder {
 public:
     CGIFDecoder();
+    // Refuses pictures of more than nMaxPixels pixels, as it does those above kMaxPixels by default.
+    explicit CGIFDecoder(std::uint64_t nMaxPixels);
     virtual ~CGIFDecoder();
 
     // Returns w * h * 3 bytes, or nullptr with m_strError set and the sizes left untouched.
     std::unique_ptr<unsigned char[]> GIFRead(std::string strPath, std::uint32_t& nWidth,
                                              std::uint32_t& nHeight);
+    // The same decode over a file already in memory; strName stands for the path in the error texts.
+    std::unique_ptr<unsigned char[]> GIFReadMemory(std::span<const std::uint8_t> bytes,
+                                                   const std::string& strName, std::uint32_t& nWidth,
+                                                   std::uint32_t& nHeight);
 
     // "No Error", the last failure's text, or the note on non-square pixels after a success.
     std::string m_strError;
@@ -28,10 +35,15 @@ public:
     static constexpr std::uint64_t kMaxPixels = 33554432;
 
 private:
+    // Everything after the file is open; strName is the path or the name given for memory.
+    std::unique_ptr<unsigned char[]> Decode(CGIFFile& file, const std::string& strName, std::uint32_t& nWidth,
+                                            std::uint32_t& nHeight);
     // Reads nEntries colour triples into table; false when the file ends first.
     static bool ReadPalette(CGIFFile& file, int nEntries, CGIFPalette& table, int& nRead);
     // Reads the minimum code size and the pixels of one image; false only when that byte is missing.
     static bool DecodeImageData(CGIFFile& file, unsigned char* pBuffer, std::uint32_t nWidth,
                                 std::uint32_t nHeight, const CGIFPalette& table, bool bInterlaced,
                                 CGIFLzwExpander& expander, std::uint8_t* pRowBuffer);
+
+    std::uint64_t m_nMaxPixels = kMaxPixels;
 };

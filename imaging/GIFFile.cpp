@@ -1,5 +1,7 @@
 #include "GIFFile.h"
 
+#include <cstring>
+
 CGIFFile::~CGIFFile() {
     if (m_pFile != nullptr) {
         std::fclose(m_pFile);
@@ -11,13 +13,23 @@ bool CGIFFile::Open(const std::string& strPath) {
     return m_pFile != nullptr;
 }
 
-bool CGIFFile::Read(void* pBytes, std::size_t nCount) {
-    return std::fread(pBytes, 1, nCount, m_pFile) == nCount;
+void CGIFFile::OpenMemory(const std::uint8_t* pData, std::size_t nSize) {
+    m_pData = pData;
+    m_nSize = pData != nullptr ? nSize : 0;
+    m_nPos = 0;
 }
 
-int CGIFFile::ReadByte() {
-    const int nByte = std::getc(m_pFile);
-    return nByte == EOF ? -1 : nByte;
+bool CGIFFile::Read(void* pBytes, std::size_t nCount) {
+    if (m_pFile != nullptr) {
+        return std::fread(pBytes, 1, nCount, m_pFile) == nCount;
+    }
+    // A short read takes what is left, as fread does, and leaves the source at its end.
+    const std::size_t nTake = nCount < m_nSize - m_nPos ? nCount : m_nSize - m_nPos;
+    if (nTake > 0) {
+        std::memcpy(pBytes, m_pData + m_nPos, nTake);
+    }
+    m_nPos += nTake;
+    return nTake == nCount;
 }
 
 int CGIFFile::ReadDataBlock(std::uint8_t* pBlock) {

@@ -1,5 +1,6 @@
 #include "JpegErrors.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "Trace.h"
@@ -28,4 +29,10 @@ jpeg_error_mgr* JpegInitErrorManager(SJpegErrorManager& err) {
     err.pub.output_message = OutputMessage;
     err.szMessage[0] = '\0';
     return &err.pub;
+}
+
+void JpegFail(j_common_ptr cinfo, const char* szMessage) {
+    SJpegErrorManager& err = *reinterpret_cast<SJpegErrorManager*>(cinfo->err);
+    std::snprintf(err.szMessage, sizeof err.szMessage, "%s", szMessage);
+    std::longjmp(err.jumpBack, 1);
 }

@@ -16,3 +16,7 @@ struct SJpegErrorManager {
 // Sets up err and returns what to store in a decompression object's err field. The first warning
 // of a decode goes to the trace, followed by a line feed; error messages are formatted and dropped.
 jpeg_error_mgr* JpegInitErrorManager(SJpegErrorManager& err);
+
+// Ends the decode of cinfo (whose error manager is the layer's) as a libjpeg error does, with
+// szMessage as its text.
+[[noreturn]] void JpegFail(j_common_ptr cinfo, const char* szMessage);

@@ -7,12 +7,11 @@
 #include "JpegConvert.h"
 #include "JpegErrors.h"
 #include "JpegHandle.h"
+#include "JpegProgress.h"
 #include "JpegSource.h"
 
 namespace {
 
-// A tiny file can claim a huge picture: nothing is allocated for more than 32 megapixels.
-constexpr std::uint64_t kMaxPixels = 33554432;
 constexpr std::uint64_t kMaxOutputBytes = 2147348478;
 // Rows asked of libjpeg per call; it hands back at most one row group (up to 16 rows) at a time.
 constexpr JDIMENSION kChunkRows = 16;
@@ -41,18 +40,24 @@ void SetLastError(int nError) {
 struct SJpegDecode {
     jpeg_decompress_struct cinfo;
     SJpegErrorManager err;
-    SJpegFileSource source;
+    SJpegProgress progress;
+    SJpegSource source;
 };
 
 // The functions below call setjmp and return at once after a jump; nothing in them has a
 // destructor, and nothing changed after the setjmp is read after the jump.
-int ReadHeader(SJpegDecode& d, std::FILE* pFile) {
+int ReadHeader(SJpegDecode& d, const SJpegHandle& handle) {
     d.cinfo.err = JpegInitErrorManager(d.err);
     if (setjmp(d.err.jumpBack)) {
         return kErrHeader;
     }
-    jpeg_CreateDecompress(&d.cinfo, 62, sizeof(d.cinfo));
-    JpegAttachFileSource(&d.cinfo, d.source, pFile);
+    jpeg_CreateDecompress(&d.cinfo, JPEG_LIB_VERSION, sizeof(d.cinfo));
+    d.cinfo.progress = JpegInitProgress(d.progress, handle.pbRunning);
+    if (handle.nSourceKind == kJpegSourceFile) {
+        JpegAttachFileSource(&d.cinfo, d.source, handle.pFile);
+    } else {
+        JpegAttachMemorySource(&d.cinfo, d.source, handle.pData, handle.nSize);
+    }
     jpeg_read_header(&d.cinfo, TRUE);
     jpeg_calc_output_dimensions(&d.cinfo);
     return kErrNone;
@@ -126,14 +131,15 @@ unsigned char* AllocBuffer(std::size_t nBytes) {
 }
 
 // Runs the decode on d; the caller destroys the decompression object whatever happens.
-unsigned char* Decode(SJpegDecode& d, std::FILE* pFile, std::uint32_t& nWidth, std::uint32_t& nHeight) {
-    if (int nError = ReadHeader(d, pFile); nError != kErrNone) {
+unsigned char* Decode(SJpegDecode& d, const SJpegHandle& handle, std::uint32_t& nWidth,
+                      std::uint32_t& nHeight) {
+    if (int nError = ReadHeader(d, handle); nError != kErrNone) {
         SetLastError(nError);
         return nullptr;
     }
     const std::uint64_t nPixels = std::uint64_t{d.cinfo.output_width} * d.cinfo.output_height;
     // Refused before libjpeg allocates for it; the sizes are reported as for any picture too large.
-    if (nPixels > kMaxPixels) {
+    if (nPixels > handle.nMaxPixels) {
         nWidth = d.cinfo.output_width;
         nHeight = d.cinfo.output_height;
         SetLastError(kErrMemory);
@@ -166,6 +172,12 @@ unsigned char* Decode(SJpegDecode& d, std::FILE* pFile, std::uint32_t& nWidth, s
         return nullptr;
     }
     int nError = ReadRows(d, pOut, pChunk.get());
+    // A stopped decode gives no picture: the rows read so far are not wanted.
+    if (d.progress.bStopped) {
+        std::free(pOut);
+        SetLastError(kErrRows);
+        return nullptr;
+    }
     if (nError != kErrRows) {
         // After a libjpeg error the object is only fit to be destroyed.
         const int nFinish = FinishDecompress(d);
@@ -178,8 +190,24 @@ unsigned char* Decode(SJpegDecode& d, std::FILE* pFile, std::uint32_t& nWidth, s
 }
 
 bool IsValid(const SJpegHandle* hJpeg) {
-    return hJpeg->nTag1 == kJpegHandleTag1 && hJpeg->nTag2 == kJpegHandleTag2 &&
-           hJpeg->nSourceKind == kJpegSourceFile && hJpeg->pFile != nullptr;
+    if (hJpeg->nTag1 != kJpegHandleTag1 || hJpeg->nTag2 != kJpegHandleTag2) {
+        return false;
+    }
+    return (hJpeg->nSourceKind == kJpegSourceFile && hJpeg->pFile != nullptr) ||
+           (hJpeg->nSourceKind == kJpegSourceMemory && hJpeg->pData != nullptr);
+}
+
+SJpegHandle* NewHandle(std::int32_t nSourceKind) {
+    auto* hJpeg = static_cast<SJpegHandle*>(std::calloc(1, sizeof(SJpegHandle)));
+    if (hJpeg == nullptr) {
+        SetLastError(kErrMemory);
+        return nullptr;
+    }
+    hJpeg->nTag1 = kJpegHandleTag1;
+    hJpeg->nTag2 = kJpegHandleTag2;
+    hJpeg->nSourceKind = nSourceKind;
+    hJpeg->nMaxPixels = kJpegMaxPixels;
+    return hJpeg;
 }
 
 } // namespace
@@ -189,9 +217,8 @@ SJpegHandle* JpegOpenFile(const char* szPath) {
         SetLastError(kErrOpen);
         return nullptr;
     }
-    auto* hJpeg = static_cast<SJpegHandle*>(std::calloc(1, sizeof(SJpegHandle)));
+    SJpegHandle* hJpeg = NewHandle(kJpegSourceFile);
     if (hJpeg == nullptr) {
-        SetLastError(kErrMemory);
         return nullptr;
     }
     hJpeg->pFile = std::fopen(szPath, "rb");
@@ -202,11 +229,39 @@ SJpegHandle* JpegOpenFile(const char* szPath) {
     }
     // The source reads whole 4096-byte pieces itself; a stream buffer would only add a copy.
     std::setvbuf(hJpeg->pFile, nullptr, _IONBF, 0);
-    hJpeg->nTag1 = kJpegHandleTag1;
-    hJpeg->nTag2 = kJpegHandleTag2;
-    hJpeg->nSourceKind = kJpegSourceFile;
     SetLastError(kErrNone);
     return hJpeg;
+}
+
+SJpegHandle* JpegOpenMemory(const unsigned char* pData, std::size_t nSize) {
+    if (pData == nullptr) {
+        SetLastError(kErrOpen);
+        return nullptr;
+    }
+    SJpegHandle* hJpeg = NewHandle(kJpegSourceMemory);
+    if (hJpeg == nullptr) {
+        return nullptr;
+    }
+    hJpeg->pData = pData;
+    hJpeg->nSize = nSize;
+    SetLastError(kErrNone);
+    return hJpeg;
+}
+
+void JpegSetMaxPixels(SJpegHandle* hJpeg, std::uint64_t nMaxPixels) {
+    if (hJpeg == nullptr) {
+        SetLastError(kErrNullHandle);
+        return;
+    }
+    hJpeg->nMaxPixels = nMaxPixels;
+}
+
+void JpegSetRunFlag(SJpegHandle* hJpeg, const std::atomic<bool>* pbRunning) {
+    if (hJpeg == nullptr) {
+        SetLastError(kErrNullHandle);
+        return;
+    }
+    hJpeg->pbRunning = pbRunning;
 }
 
 unsigned char* JpegDecodeToRGB(SJpegHandle* hJpeg, std::uint32_t& nWidth, std::uint32_t& nHeight) {
@@ -219,7 +274,7 @@ unsigned char* JpegDecodeToRGB(SJpegHandle* hJpeg, std::uint32_t& nWidth, std::u
         return nullptr;
     }
     SJpegDecode decode{};
-    unsigned char* pOut = Decode(decode, hJpeg->pFile, nWidth, nHeight);
+    unsigned char* pOut = Decode(decode, *hJpeg, nWidth, nHeight);
     jpeg_destroy_decompress(&decode.cinfo);
     return pOut;
 }
@@ -237,6 +292,29 @@ void JpegClose(SJpegHandle* hJpeg) {
 
 int JpegGetLastError() {
     return t_record.nLastError;
+}
+
+const char* JpegErrorText(int nError) {
+    switch (nError) {
+    case kErrNone:
+        return "no error";
+    case kErrMemory:
+        return "out of memory, or a picture too large";
+    case kErrOpen:
+        return "the file cannot be opened";
+    case kErrRows:
+        return "libjpeg error while reading rows or finishing";
+    case kErrNullHandle:
+        return "null handle";
+    case kErrHeader:
+        return "libjpeg error while reading the header or starting";
+    case kErrColorSpace:
+        return "four components that are neither CMYK nor YCCK";
+    case kErrBadHandle:
+        return "handle not valid";
+    default:
+        return "unknown error";
+    }
 }
 
 void JpegFreeBuffer(unsigned char* pBuffer) {

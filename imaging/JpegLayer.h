@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 // A thin layer over libjpeg that turns a JPEG file (colour, grayscale or CMYK) into packed R, G, B
@@ -9,20 +11,39 @@
 //   the header or starting; 28 four components that are neither CMYK nor YCCK; 38 handle not valid.
 struct SJpegHandle;
 
+// A tiny file can claim a huge picture: by default nothing is allocated for more than 32 megapixels.
+inline constexpr std::uint64_t kJpegMaxPixels = 33554432;
+
 // Opens a file source; null with last error 1 or 2.
 SJpegHandle* JpegOpenFile(const char* szPath);
 
+// Opens a source over nSize bytes in memory, which must stay valid until the handle is closed; the
+// decode reads them as it would the same bytes in a file. Null with last error 1, or 2 for null data
+// (an empty input needs a valid pointer, and then fails to decode as an empty file does).
+SJpegHandle* JpegOpenMemory(const unsigned char* pData, std::size_t nSize);
+
+// Refuses, with last error 1, pictures of more than nMaxPixels pixels (kJpegMaxPixels after open).
+void JpegSetMaxPixels(SJpegHandle* hJpeg, std::uint64_t nMaxPixels);
+
+// Ends a decode of the handle, from whichever thread, once *pbRunning drops (null: never, as after
+// open); the decode then returns null with last error 9 before the rows, 3 while reading them.
+void JpegSetRunFlag(SJpegHandle* hJpeg, const std::atomic<bool>* pbRunning);
+
 // Decodes the handle's picture into width x height x 3 bytes (R, G, B, rows top to bottom, packed),
 // zero-filled first, so rows a stopped decode never reached stay black; free it with JpegFreeBuffer.
-// The sizes are written once the header has been read. A decode that stops while reading rows still
-// returns the buffer; the last error tells why it stopped.
+// The sizes are written once the header has been read. A decode that fails while reading rows still
+// returns the buffer; the last error tells why it failed. A picture of more than 1,000 scans is
+// refused like a corrupt file, with last error 9.
 unsigned char* JpegDecodeToRGB(SJpegHandle* hJpeg, std::uint32_t& nWidth, std::uint32_t& nHeight);
 
-// Closes the file and frees the handle; a null handle only sets last error 5.
+// Closes the file (if any) and frees the handle; a null handle only sets last error 5.
 void JpegClose(SJpegHandle* hJpeg);
 
 // The calling thread's last error code.
 int JpegGetLastError();
+
+// What an error code means, as one line of text ("unknown error" for a code the layer never sets).
+const char* JpegErrorText(int nError);
 
 // Frees a buffer from JpegDecodeToRGB (null is allowed).
 void JpegFreeBuffer(unsigned char* pBuffer);

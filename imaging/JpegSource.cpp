@@ -4,17 +4,29 @@
 
 namespace {
 
-SJpegFileSource& SourceOf(j_decompress_ptr cinfo) {
-    return *reinterpret_cast<SJpegFileSource*>(cinfo->src);
+SJpegSource& SourceOf(j_decompress_ptr cinfo) {
+    return *reinterpret_cast<SJpegSource*>(cinfo->src);
 }
 
 void InitSource(j_decompress_ptr cinfo) {
     SourceOf(cinfo).bStartOfFile = TRUE;
 }
 
+// The next piece of the input: up to 4096 bytes of the file, or all of the memory at the first call.
+std::size_t NextPiece(SJpegSource& source) {
+    if (source.pFile != nullptr) {
+        source.pub.next_input_byte = source.buffer;
+        return std::fread(source.buffer, 1, kJpegSourceBufferSize, source.pFile);
+    }
+    const std::size_t nBytes = source.nSize;
+    source.pub.next_input_byte = source.pData;
+    source.nSize = 0;
+    return nBytes;
+}
+
 boolean FillInputBuffer(j_decompress_ptr cinfo) {
-    SJpegFileSource& source = SourceOf(cinfo);
-    std::size_t nBytes = std::fread(source.buffer, 1, kJpegSourceBufferSize, source.pFile);
+    SJpegSource& source = SourceOf(cinfo);
+    std::size_t nBytes = NextPiece(source);
     if (nBytes == 0) {
         if (source.bStartOfFile) {
             ERREXIT(cinfo, JERR_INPUT_EMPTY);
@@ -23,9 +35,10 @@ boolean FillInputBuffer(j_decompress_ptr cinfo) {
         // A fake end-of-image marker lets the decoder finish what it has.
         source.buffer[0] = 0xFF;
         source.buffer[1] = JPEG_EOI;
+        source.pub.next_input_byte = source.buffer;
+        source.bAtEnd = TRUE;
         nBytes = 2;
     }
-    source.pub.next_input_byte = source.buffer;
     source.pub.bytes_in_buffer = nBytes;
     source.bStartOfFile = FALSE;
     return TRUE;
@@ -35,11 +48,16 @@ void SkipInputData(j_decompress_ptr cinfo, long nBytes) {
     if (nBytes <= 0) {
         return;
     }
-    SJpegFileSource& source = SourceOf(cinfo);
+    SJpegSource& source = SourceOf(cinfo);
     std::size_t nSkip = static_cast<std::size_t>(nBytes);
     while (nSkip > source.pub.bytes_in_buffer) {
         nSkip -= source.pub.bytes_in_buffer;
         FillInputBuffer(cinfo);
+        // Past the end there is only the inserted end-of-image marker, however far the skip reaches:
+        // leave it to be read rather than inserting it again for every two bytes skipped.
+        if (source.bAtEnd) {
+            return;
+        }
     }
     source.pub.next_input_byte += nSkip;
     source.pub.bytes_in_buffer -= nSkip;
@@ -47,9 +65,7 @@ void SkipInputData(j_decompress_ptr cinfo, long nBytes) {
 
 void TermSource(j_decompress_ptr) {}
 
-} // namespace
-
-void JpegAttachFileSource(j_decompress_ptr cinfo, SJpegFileSource& source, std::FILE* pFile) {
+void Attach(j_decompress_ptr cinfo, SJpegSource& source) {
     source.pub.init_source = InitSource;
     source.pub.fill_input_buffer = FillInputBuffer;
     source.pub.skip_input_data = SkipInputData;
@@ -57,7 +73,24 @@ void JpegAttachFileSource(j_decompress_ptr cinfo, SJpegFileSource& source, std::
     source.pub.term_source = TermSource;
     source.pub.bytes_in_buffer = 0;
     source.pub.next_input_byte = nullptr;
-    source.pFile = pFile;
     source.bStartOfFile = TRUE;
+    source.bAtEnd = FALSE;
     cinfo->src = &source.pub;
+}
+
+} // namespace
+
+void JpegAttachFileSource(j_decompress_ptr cinfo, SJpegSource& source, std::FILE* pFile) {
+    source.pFile = pFile;
+    source.pData = nullptr;
+    source.nSize = 0;
+    Attach(cinfo, source);
+}
+
+void JpegAttachMemorySource(j_decompress_ptr cinfo, SJpegSource& source, const unsigned char* pData,
+                            std::size_t nSize) {
+    source.pFile = nullptr;
+    source.pData = pData;
+    source.nSize = pData != nullptr ? nSize : 0;
+    Attach(cinfo, source);
 }

@@ -357,6 +357,60 @@ const CSizeCase kSizeCases[] = {
 INSTANTIATE_TEST_SUITE_P(Sizes, GIFSizeLimitTest, testing::ValuesIn(kSizeCases),
                          [](const testing::TestParamInfo<CSizeCase>& info) { return info.param.pName; });
 
+TEST(GIFDecoderTest, LowerPixelLimitRefusesLargerPictures) {
+    const std::string strPath = FixturePath("photo_256.gif");
+    const CDecoded usual = Decode(strPath);
+    ASSERT_TRUE(usual.bOk);
+    const std::uint64_t nPixels = std::uint64_t{usual.nWidth} * usual.nHeight;
+    CGIFDecoder atLimit(nPixels);
+    EXPECT_TRUE(Decode(atLimit, strPath).bOk);
+    CGIFDecoder belowLimit(nPixels - 1);
+    const CDecoded refused = Decode(belowLimit, strPath);
+    EXPECT_FALSE(refused.bOk);
+    EXPECT_EQ(refused.strError, "Out of Memory in GIFRead");
+}
+
+// ---------------------------------------------------------------- decoding from memory
+
+// Every fixture, read into memory and named by its path, decodes as it does from the file: the same
+// sizes, pixels and text. The file is decoded first, so both see the same global table.
+TEST(GIFMemoryTest, EveryFixtureDecodesFromMemoryAsFromItsFile) {
+    int nFixtures = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(FixturePath(""))) {
+        const std::string strPath = entry.path().string();
+        SCOPED_TRACE(strPath);
+        const CDecoded fromFile = Decode(strPath);
+        const std::vector<unsigned char> aBytes = ReadBytes(strPath);
+        CGIFDecoder decoder;
+        CDecoded fromMemory;
+        fromMemory.nWidth = kUntouched;
+        fromMemory.nHeight = kUntouched;
+        const std::unique_ptr<unsigned char[]> pPixels =
+            decoder.GIFReadMemory(aBytes, strPath, fromMemory.nWidth, fromMemory.nHeight);
+        fromMemory.bOk = pPixels != nullptr;
+        if (fromMemory.bOk) {
+            fromMemory.aRGB.assign(pPixels.get(),
+                                   pPixels.get() + std::size_t{fromMemory.nWidth} * fromMemory.nHeight * 3);
+        }
+        EXPECT_EQ(fromMemory.bOk, fromFile.bOk);
+        EXPECT_EQ(decoder.m_strError, fromFile.strError);
+        EXPECT_EQ(fromMemory.nWidth, fromFile.nWidth);
+        EXPECT_EQ(fromMemory.nHeight, fromFile.nHeight);
+        EXPECT_TRUE(fromMemory.aRGB == fromFile.aRGB);
+        ++nFixtures;
+    }
+    EXPECT_GT(nFixtures, 40);
+}
+
+TEST(GIFMemoryTest, NoBytesIsAShortMagic) {
+    CGIFDecoder decoder;
+    std::uint32_t nWidth = kUntouched;
+    std::uint32_t nHeight = kUntouched;
+    EXPECT_EQ(decoder.GIFReadMemory({}, "input", nWidth, nHeight), nullptr);
+    EXPECT_EQ(decoder.m_strError, "Error reading GIF Magic #\ninput");
+    EXPECT_EQ(nWidth, kUntouched);
+}
+
 // ---------------------------------------------------------------- the global colour table
 
 // Needs a process in which no global table has been read yet: the check runs in a fresh one.

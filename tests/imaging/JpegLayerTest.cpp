@@ -1,7 +1,11 @@
 #include "JpegLayer.h"
 
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <thread>
@@ -12,8 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include "CollageImage.h"
 #include "JpegConvert.h"
 #include "JpegHandle.h"
+#include "SharedGlobals.h"
 #include "Trace.h"
 
 namespace {
@@ -188,6 +194,186 @@ INSTANTIATE_TEST_SUITE_P(
                       SOutcomeRow{"MissingFile", "no_such_file.jpg", false, 0, 0, 5}),
     [](const auto& info) { return std::string(info.param.szName); });
 
+// ---------------------------------------------------------------- decoding from memory
+
+std::vector<unsigned char> ReadBytes(const std::string& path) {
+    std::vector<unsigned char> bytes;
+    std::FILE* pFile = std::fopen(path.c_str(), "rb");
+    if (pFile == nullptr) {
+        return bytes;
+    }
+    unsigned char piece[4096];
+    std::size_t nRead;
+    while ((nRead = std::fread(piece, 1, sizeof piece, pFile)) > 0) {
+        bytes.insert(bytes.end(), piece, piece + nRead);
+    }
+    std::fclose(pFile);
+    return bytes;
+}
+
+SLayerResult DecodeFromMemory(const std::vector<unsigned char>& bytes) {
+    SLayerResult result;
+    // An empty vector may hold no storage; the input still needs a valid address.
+    static const unsigned char kNone = 0;
+    SJpegHandle* hJpeg = JpegOpenMemory(bytes.empty() ? &kNone : bytes.data(), bytes.size());
+    result.pBuffer.reset(JpegDecodeToRGB(hJpeg, result.nWidth, result.nHeight));
+    result.nError = JpegGetLastError();
+    JpegClose(hJpeg);
+    return result;
+}
+
+TEST(JpegMemoryTest, EveryFixtureDecodesFromMemoryAsFromItsFile) {
+    int nFixtures = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(Fixture(""))) {
+        const std::string path = entry.path().string();
+        SCOPED_TRACE(path);
+        const SLayerResult fromFile = DecodeWithLayer(path);
+        const SLayerResult fromMemory = DecodeFromMemory(ReadBytes(path));
+        ASSERT_EQ(fromMemory.pBuffer != nullptr, fromFile.pBuffer != nullptr);
+        EXPECT_EQ(fromMemory.nWidth, fromFile.nWidth);
+        EXPECT_EQ(fromMemory.nHeight, fromFile.nHeight);
+        EXPECT_EQ(fromMemory.nError, fromFile.nError);
+        if (fromFile.pBuffer != nullptr) {
+            const std::size_t nBytes = std::size_t{fromFile.nWidth} * fromFile.nHeight * 3;
+            EXPECT_EQ(std::memcmp(fromMemory.pBuffer.get(), fromFile.pBuffer.get(), nBytes), 0);
+        }
+        ++nFixtures;
+    }
+    EXPECT_GT(nFixtures, 15);
+}
+
+TEST(JpegMemoryTest, NullDataCannotBeOpened) {
+    EXPECT_EQ(JpegOpenMemory(nullptr, 0), nullptr);
+    EXPECT_EQ(JpegGetLastError(), 2);
+    EXPECT_EQ(JpegOpenMemory(nullptr, 10), nullptr);
+    EXPECT_EQ(JpegGetLastError(), 2);
+}
+
+TEST(JpegLayerTest, LowerPixelLimitRefusesLargerPictures) {
+    const std::vector<unsigned char> bytes = ReadBytes(Fixture("colour_64x48.jpg"));
+    for (const std::uint64_t nLimit : {std::uint64_t{64 * 48}, std::uint64_t{64 * 48 - 1}}) {
+        SCOPED_TRACE(nLimit);
+        SJpegHandle* hJpeg = JpegOpenMemory(bytes.data(), bytes.size());
+        JpegSetMaxPixels(hJpeg, nLimit);
+        std::uint32_t nWidth = 0, nHeight = 0;
+        const BufferPtr pBuffer(JpegDecodeToRGB(hJpeg, nWidth, nHeight));
+        const int nError = JpegGetLastError();
+        JpegClose(hJpeg);
+        EXPECT_EQ(pBuffer != nullptr, nLimit == 64 * 48);
+        EXPECT_EQ(nError, nLimit == 64 * 48 ? 0 : 1);
+        EXPECT_EQ(nWidth, 64u);
+        EXPECT_EQ(nHeight, 48u);
+    }
+}
+
+// ---------------------------------------------------------------- many scans and the run flag
+
+// A progressive gray picture whose coefficients are all zero: one DC scan, then nScans - 1 scans of
+// the whole AC band, each a few runs of end-of-band codes. Tiny to store, yet every scan is a pass
+// over all of the picture's blocks.
+std::vector<unsigned char> ManyScanJpeg(std::uint16_t nWidth, std::uint16_t nHeight, int nScans) {
+    std::vector<unsigned char> out = {0xFF, 0xD8};
+    auto append = [&out](std::initializer_list<unsigned char> bytes) { out.insert(out.end(), bytes); };
+    // Quantisation table 0, all ones.
+    append({0xFF, 0xDB, 0x00, 0x43, 0x00});
+    out.insert(out.end(), 64, 1);
+    // Progressive frame: 8 bits, height, width, one component (id 1, 1 x 1 sampling, table 0).
+    append({0xFF, 0xC2, 0x00, 0x0B, 0x08, static_cast<unsigned char>(nHeight >> 8),
+            static_cast<unsigned char>(nHeight & 0xFF), static_cast<unsigned char>(nWidth >> 8),
+            static_cast<unsigned char>(nWidth & 0xFF), 0x01, 0x01, 0x11, 0x00});
+    // Huffman tables of one 1-bit code "0": DC difference category 0, and AC symbol 0xE0, a run of
+    // 2^14 (+ 14 extra bits, all zero) blocks that end their band at once.
+    for (const unsigned char nClassSymbol : {0x00, 0x10}) {
+        append({0xFF, 0xC4, 0x00, 0x14, nClassSymbol, 0x01});
+        out.insert(out.end(), 15, 0);
+        out.push_back(nClassSymbol == 0x00 ? 0x00 : 0xE0);
+    }
+    const std::size_t nBlocks = std::size_t{(nWidth + 7u) / 8u} * ((nHeight + 7u) / 8u);
+    // DC scan: one zero bit a block.
+    append({0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00});
+    out.insert(out.end(), (nBlocks + 7) / 8, 0);
+    const std::size_t nRuns = (nBlocks + 16383) / 16384;
+    for (int i = 1; i < nScans; ++i) {
+        // AC band 1 to 63, first pass: 15 zero bits a run.
+        append({0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x01, 0x3F, 0x00});
+        out.insert(out.end(), (nRuns * 15 + 7) / 8, 0);
+    }
+    append({0xFF, 0xD9});
+    return out;
+}
+
+SLayerResult DecodeWatching(const std::vector<unsigned char>& bytes, const std::atomic<bool>* pbRunning) {
+    SLayerResult result;
+    SJpegHandle* hJpeg = JpegOpenMemory(bytes.data(), bytes.size());
+    JpegSetRunFlag(hJpeg, pbRunning);
+    result.pBuffer.reset(JpegDecodeToRGB(hJpeg, result.nWidth, result.nHeight));
+    result.nError = JpegGetLastError();
+    JpegClose(hJpeg);
+    return result;
+}
+
+struct SScanRow {
+    const char* szName;
+    int nScans;
+    bool bBuffer;
+    int nError;
+};
+
+void PrintTo(const SScanRow& row, std::ostream* pStream) {
+    *pStream << row.szName;
+}
+
+class JpegScanLimitTest : public ::testing::TestWithParam<SScanRow> {};
+
+TEST_P(JpegScanLimitTest, RefusesMoreThanAThousandScans) {
+    const SScanRow& row = GetParam();
+    const SLayerResult got = DecodeWatching(ManyScanJpeg(16, 16, row.nScans), nullptr);
+    EXPECT_EQ(got.pBuffer != nullptr, row.bBuffer);
+    EXPECT_EQ(got.nError, row.nError);
+    EXPECT_EQ(got.nWidth, row.bBuffer ? 16u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, JpegScanLimitTest,
+                         ::testing::Values(SScanRow{"TwoScans", 2, true, 0},
+                                           SScanRow{"AThousandScans", 1000, true, 0},
+                                           SScanRow{"OneScanMore", 1001, false, 9},
+                                           SScanRow{"FourThousandScans", 4000, false, 9}),
+                         [](const auto& info) { return std::string(info.param.szName); });
+
+TEST(JpegRunFlagTest, DecodeRunsToItsEndWhileTheFlagHolds) {
+    const std::atomic<bool> bRunning{true};
+    const SLayerResult got = DecodeWatching(ManyScanJpeg(64, 48, 10), &bRunning);
+    ASSERT_NE(got.pBuffer, nullptr);
+    EXPECT_EQ(got.nError, 0);
+}
+
+TEST(JpegRunFlagTest, DroppedFlagGivesNoPicture) {
+    const std::atomic<bool> bRunning{false};
+    const SLayerResult got = DecodeWatching(ManyScanJpeg(64, 48, 10), &bRunning);
+    EXPECT_EQ(got.pBuffer, nullptr);
+    EXPECT_EQ(got.nError, 9);
+}
+
+// A picture that takes libjpeg seconds (a thousand passes over 16 megapixels) ends soon after another
+// thread drops the flag, whether the decode is then starting or absorbing its scans.
+TEST(JpegRunFlagTest, DroppingTheFlagFromAnotherThreadEndsTheDecode) {
+    const std::vector<unsigned char> bytes = ManyScanJpeg(4096, 4096, 1000);
+    std::atomic<bool> bRunning{true};
+    std::atomic<bool> bStarted{false};
+    SLayerResult got;
+    std::thread decoder([&] {
+        bStarted.store(true);
+        got = DecodeWatching(bytes, &bRunning);
+    });
+    while (!bStarted.load()) {
+        std::this_thread::yield();
+    }
+    bRunning.store(false);
+    decoder.join();
+    EXPECT_EQ(got.pBuffer, nullptr);
+    EXPECT_EQ(got.nError, 9);
+}
+
 TEST(JpegLayerTest, GrayPixelsHaveThreeEqualBytes) {
     const SLayerResult got = DecodeWithLayer(Fixture("gray_3x2.jpg"));
     ASSERT_NE(got.pBuffer, nullptr);
@@ -246,10 +432,11 @@ TEST(JpegLayerTest, HandleWithWrongTagsOrNoSourceIsRefused) {
     std::FILE* pFile = std::fopen(Fixture("colour_64x48.jpg").c_str(), "rb");
     ASSERT_NE(pFile, nullptr);
     const SJpegHandle rows[] = {
-        {kJpegHandleTag1 ^ 1, kJpegHandleTag2, kJpegSourceFile, pFile},
-        {kJpegHandleTag1, 0, kJpegSourceFile, pFile},
-        {kJpegHandleTag1, kJpegHandleTag2, kJpegSourceFile + 1, pFile},
-        {kJpegHandleTag1, kJpegHandleTag2, kJpegSourceFile, nullptr},
+        {kJpegHandleTag1 ^ 1, kJpegHandleTag2, kJpegSourceFile, pFile, nullptr, 0, kJpegMaxPixels, nullptr},
+        {kJpegHandleTag1, 0, kJpegSourceFile, pFile, nullptr, 0, kJpegMaxPixels, nullptr},
+        {kJpegHandleTag1, kJpegHandleTag2, kJpegSourceFile + 1, pFile, nullptr, 0, kJpegMaxPixels, nullptr},
+        {kJpegHandleTag1, kJpegHandleTag2, kJpegSourceFile, nullptr, nullptr, 0, kJpegMaxPixels, nullptr},
+        {kJpegHandleTag1, kJpegHandleTag2, kJpegSourceMemory, nullptr, nullptr, 0, kJpegMaxPixels, nullptr},
     };
     for (const SJpegHandle& row : rows) {
         SJpegHandle handle = row;
@@ -282,6 +469,53 @@ TEST(JpegLayerTest, FirstWarningOfADecodeGoesToTheTrace) {
     ASSERT_NE(got.pBuffer, nullptr);
     // Later warnings of the same decode (the damaged data segment) are not written.
     EXPECT_EQ(trace, IsTraceEnabled() ? "Premature end of JPEG file\n" : "");
+}
+
+// ---------------------------------------------------------------- the picture loader's JPEG branch
+
+struct SLoaderTraceRow {
+    const char* szName;
+    const char* szFile;
+    const char* szText;
+};
+
+void PrintTo(const SLoaderTraceRow& row, std::ostream* pStream) {
+    *pStream << row.szName;
+}
+
+class JpegLoaderTraceTest : public ::testing::TestWithParam<SLoaderTraceRow> {};
+
+// The loader traces what went wrong first: a failed open, not the missing handle that the decode and
+// the close then report.
+TEST_P(JpegLoaderTraceTest, TracesTheFirstError) {
+    const SLoaderTraceRow& row = GetParam();
+    CCollageImage image;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(image.LoadJPEG(nullptr, Fixture(row.szFile)));
+    const std::string trace = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(trace,
+              IsTraceEnabled() ? std::string("There was a JPG read error...\n") + row.szText + "\n" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, JpegLoaderTraceTest,
+    ::testing::Values(
+        SLoaderTraceRow{"MissingFile", "no_such_file.jpg", "the file cannot be opened"},
+        SLoaderTraceRow{"NotAJpeg", "not_a_jpeg.jpg", "libjpeg error while reading the header or starting"},
+        SLoaderTraceRow{"HugeClaim", "huge_65000x65000.jpg", "out of memory, or a picture too large"}),
+    [](const auto& info) { return std::string(info.param.szName); });
+
+// The loader's decode watches the collage's run flag: with the collage off no picture comes.
+TEST(JpegLoaderTest, DecodeEndsWhileTheCollageIsOff) {
+    const bool bWasRunning = g_bRunning.load();
+    for (const bool bRunning : {true, false}) {
+        SCOPED_TRACE(bRunning);
+        g_bRunning.store(bRunning);
+        CCollageImage image;
+        image.LoadJPEG(nullptr, Fixture("colour_64x48.jpg"));
+        EXPECT_EQ(image.w, bRunning ? 64u : 0u);
+    }
+    g_bRunning.store(bWasRunning);
 }
 
 // Files libjpeg's own encoder makes for cases the fixtures cannot hold: a YCCK picture and one of
