@@ -164,7 +164,7 @@ void TestListingDialogs::currentImagesDoubleClick() {
     CUrlRecorder opened;
     CCrawlSession crawler;
     const std::vector<std::string> urls = {"http://a.example/1.gif", "http://b.example/caf\xE9.jpg",
-                                           "https://c.example/3.gif"};
+                                           "https://c.example/3.gif", "http://d.example/a b{|}^\\\".gif"};
     CCurrentImagesDlg dlg;
     dlg.m_pCrawler = &crawler;
     dlg.m_fnImageURLs = [&urls] { return urls; };
@@ -182,7 +182,10 @@ void TestListingDialogs::currentImagesDoubleClick() {
     QCOMPARE(pList->item(1)->text(), QStringLiteral("http://b.example/caf\u00E9.jpg"));
     DoubleClickItem(pList, pList->item(2));
     QCOMPARE(opened.m_urls.last(), QUrl(QStringLiteral("https://c.example/3.gif")));
-    QCOMPARE(opened.m_urls.size(), 3);
+    // Spaces and the characters a URL cannot hold raw reach it percent-encoded.
+    DoubleClickItem(pList, pList->item(3));
+    QCOMPARE(opened.m_urls.last().toEncoded(), QByteArray("http://d.example/a%20b%7B%7C%7D%5E%5C%22.gif"));
+    QCOMPARE(opened.m_urls.size(), 4);
     QVERIFY(dlg.isVisible());
 }
 
