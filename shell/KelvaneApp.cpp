@@ -6,6 +6,7 @@
 #include "KelvaneDoc.h"
 #include "KelvaneMessageBox.h"
 #include "MainFrame.h"
+#include "QtText.h"
 #include "RecentFileList.h"
 #include "Resource.h"
 #include "StringTable.h"
@@ -22,10 +23,6 @@
 using namespace Resource;
 
 namespace {
-
-QString ToQString(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QIcon ProgramIcon() {
     QIcon icon;

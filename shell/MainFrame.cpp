@@ -3,6 +3,7 @@
 #include "AcceleratorTable.h"
 #include "KelvaneView.h"
 #include "MenuResource.h"
+#include "QtText.h"
 #include "RecentFileList.h"
 #include "Resource.h"
 #include "StringTable.h"
@@ -25,10 +26,6 @@
 using namespace Resource;
 
 namespace {
-
-QString ToQString(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // Menu items stay selectable while grey, so that the status bar can show what a disabled
 // command would do.

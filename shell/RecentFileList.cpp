@@ -1,5 +1,7 @@
 #include "RecentFileList.h"
 
+#include "QtText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,10 +10,6 @@
 #include <algorithm>
 
 namespace {
-
-QString ToQString(const std::string& str) {
-    return QString::fromStdString(str);
-}
 
 QString EntryName(int nNumber) {
     return QString::fromLatin1(CRecentFileList::kEntryFormat).arg(nNumber);
