@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QString>
 
 #include <string>
@@ -20,4 +21,13 @@ inline QString ToQString(std::string_view str) {
 // Text the user typed, as UTF-8 bytes.
 inline std::string ToStdString(const QString& text) {
     return text.toUtf8().toStdString();
+}
+
+// A file name, in the file system's own encoding both ways.
+inline QString FileNameToQString(const std::string& strPath) {
+    return QFile::decodeName(QByteArray::fromStdString(strPath));
+}
+
+inline std::string FileNameToStdString(const QString& path) {
+    return QFile::encodeName(path).toStdString();
 }

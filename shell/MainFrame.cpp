@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -217,12 +216,11 @@ void CMainFrame::SetRecentFiles(const CRecentFileList& recentFiles) {
     m_pRecentPlaceholder->setVisible(nCount == 0);
     if (nCount == 0)
         m_mapCommands[ID_FILE_MRU_FILE1] = m_pRecentPlaceholder;
-    const std::string strCurrentDir = QFile::encodeName(QDir::currentPath()).toStdString();
+    const std::string strCurrentDir = FileNameToStdString(QDir::currentPath());
     for (int i = 0; i < nCount; ++i) {
         const unsigned nID = ID_FILE_MRU_FILE1 + static_cast<unsigned>(i);
-        auto* pAction = new QAction(
-            QFile::decodeName(QByteArray::fromStdString(recentFiles.GetDisplayName(i, strCurrentDir))),
-            m_pFileMenu);
+        auto* pAction =
+            new QAction(FileNameToQString(recentFiles.GetDisplayName(i, strCurrentDir)), m_pFileMenu);
         pAction->setData(nID);
         m_pFileMenu->insertAction(m_pRecentEnd, pAction);
         connect(pAction, &QAction::triggered, this, [this, i] { emit RecentFileChosen(i); });

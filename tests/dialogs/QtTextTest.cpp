@@ -1,4 +1,4 @@
-// The crossing between the program's byte strings and Qt's text.
+// The crossing between the program's byte strings (texts and file names) and Qt's text.
 #include "QtText.h"
 
 #include <QtTest>
@@ -13,6 +13,8 @@ private slots:
     void toQString();
     void toStdString_data();
     void toStdString();
+    void fileNameRoundTrip_data();
+    void fileNameRoundTrip();
 };
 
 void TestQtText::toQString_data() {
@@ -49,6 +51,20 @@ void TestQtText::toStdString() {
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
     QCOMPARE(QByteArray::fromStdString(ToStdString(text)), bytes);
+}
+
+void TestQtText::fileNameRoundTrip_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("ascii") << QByteArray("/tmp/a b.kvn");
+    QTest::newRow("utf-8") << QByteArray("/tmp/caf\xC3\xA9.kvn");
+}
+
+// A file name comes back as the bytes it went in as, and Qt reads it the way QFile does.
+void TestQtText::fileNameRoundTrip() {
+    QFETCH(QByteArray, bytes);
+    const QString path = FileNameToQString(bytes.toStdString());
+    QCOMPARE(path, QFile::decodeName(bytes));
+    QCOMPARE(QByteArray::fromStdString(FileNameToStdString(path)), bytes);
 }
 
 QTEST_MAIN(TestQtText)
