@@ -1,27 +1,15 @@
 #pragma once
 
 #include "HandOffSlot.h"
+#include "LockedString.h"
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
-#include <string>
 
 class CWorkerThread;
 class CCollageImage;
 class CDrawingContext;
 class CKelvaneView;
-
-// A string shared between threads: every assignment and every copy under its own lock.
-class CLockedString {
-public:
-    std::string Get() const;
-    void Set(std::string strValue);
-
-private:
-    mutable std::mutex m_mutex;
-    std::string m_str;
-};
 
 // The state the user-interface thread, the crawl thread and the image loading thread share.
 // The word-sized values hand over with release stores and acquire loads.
