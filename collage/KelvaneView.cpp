@@ -28,6 +28,8 @@
 #include "Trace.h"
 #include "WorkerThread.h"
 
+std::atomic<CKelvaneView*> g_pView{nullptr};
+
 CKelvaneView::CKelvaneView(const std::string& strStartPage, const std::string& strSeedImageURL,
                            QWidget* pParent)
     : QWidget(pParent) {
