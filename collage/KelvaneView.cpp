@@ -234,7 +234,6 @@ void CKelvaneView::OnGoToURL() {
 
 void CKelvaneView::OnCurrentImages() {
     CCurrentImagesDlg dlg(window());
-    dlg.m_pCrawler = &m_crawler;
     // Read afresh whenever the dialog asks, since the collage goes on changing behind it.
     dlg.m_fnImageURLs = [this] {
         std::vector<std::string> urls;

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-class CCrawlSession;
-
 namespace Ui {
 class CurrentImagesDlg;
 }
@@ -26,8 +24,7 @@ public:
     explicit CCurrentImagesDlg(QWidget* pParent = nullptr);
     ~CCurrentImagesDlg() override;
 
-    // Both must be set for the list to fill; neither is owned.
-    const CCrawlSession* m_pCrawler = nullptr;
+    // Must be set for the list to fill.
     ImageURLSource m_fnImageURLs;
 
 protected:
