@@ -62,8 +62,9 @@ void CKelvaneView::OnCollageActive() {
     m_timer.stop();
     if (m_bActive) {
         m_timer.start(static_cast<int>(m_nPause), this);
-        // Refused while the crawl thread of an earlier activation is still finishing; that
-        // thread then sees the collage running again and carries on.
+        // Refused while the crawl thread of an earlier activation is still alive. That thread
+        // has not yet made its end test, so it goes on crawling while URLs remain, as a new one
+        // would; when none remain it ends, as a new one would at once.
         StartCrawlThread(&m_crawler);
     }
 }
