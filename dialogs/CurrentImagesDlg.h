@@ -11,7 +11,7 @@ namespace Ui {
 class CurrentImagesDlg;
 }
 
-// Dialog 131: the picture URLs of the collage in drawing order (bottom first). The list is a
+// CCurrentImagesDlg: the picture URLs of the collage in drawing order (bottom first). The list is a
 // copy; "Current" fills it again from the view's pictures of that moment, and a double-click
 // opens the selected URL while the dialog stays open.
 class CCurrentImagesDlg : public CKelvaneDialog {
