@@ -5,6 +5,7 @@
 
 #include "BitmapBudget.h"
 #include "CrawlSession.h"
+#include "ImageThread.h"
 #include "Random.h"
 #include "SharedGlobals.h"
 

@@ -28,6 +28,8 @@
 #include "Trace.h"
 #include "WorkerThread.h"
 
+std::atomic<CKelvaneView*> g_pView{nullptr};
+
 CKelvaneView::CKelvaneView(const std::string& strStartPage, const std::string& strSeedImageURL,
                            QWidget* pParent)
     : QWidget(pParent) {
@@ -60,8 +62,9 @@ void CKelvaneView::OnCollageActive() {
     m_timer.stop();
     if (m_bActive) {
         m_timer.start(static_cast<int>(m_nPause), this);
-        // Refused while the crawl thread of an earlier activation is still finishing; that
-        // thread then sees the collage running again and carries on.
+        // Refused while the crawl thread of an earlier activation is still alive. That thread
+        // has not yet made its end test, so it goes on crawling while URLs remain, as a new one
+        // would; when none remain it ends, as a new one would at once.
         StartCrawlThread(&m_crawler);
     }
 }
@@ -232,7 +235,6 @@ void CKelvaneView::OnGoToURL() {
 
 void CKelvaneView::OnCurrentImages() {
     CCurrentImagesDlg dlg(window());
-    dlg.m_pCrawler = &m_crawler;
     // Read afresh whenever the dialog asks, since the collage goes on changing behind it.
     dlg.m_fnImageURLs = [this] {
         std::vector<std::string> urls;

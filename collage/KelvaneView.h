@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -106,3 +107,6 @@ private:
     bool m_bDestroyed = false;
     std::chrono::milliseconds m_shutdownWait = std::chrono::seconds(kShutdownWaitSeconds);
 };
+
+// The view made last, while it lives; null when there is none.
+extern std::atomic<CKelvaneView*> g_pView;

@@ -8,6 +8,8 @@
 #include <exception>
 #include <mutex>
 
+std::atomic<CWorkerThread*> g_pCrawlThread{nullptr};
+
 namespace {
 
 // Held by a start while it tests for a live thread, and by the thread while it decides to end and

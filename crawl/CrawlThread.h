@@ -1,7 +1,12 @@
 #pragma once
 
+#include <atomic>
+
 class CCrawlSession;
 class CWorkerThread;
+
+// The live crawl thread, or null; set with a release store, read with acquire loads.
+extern std::atomic<CWorkerThread*> g_pCrawlThread;
 
 // The crawl thread's procedure: crawl steps back to back while the collage runs and unvisited
 // URLs remain. 0 after a normal run, 1 when the crawler is null; clears g_pCrawlThread last.

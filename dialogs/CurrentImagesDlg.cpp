@@ -36,7 +36,7 @@ void CCurrentImagesDlg::OnCurrent() {
 }
 
 void CCurrentImagesDlg::FillImageList() {
-    if (m_pCrawler == nullptr || !m_fnImageURLs)
+    if (!m_fnImageURLs)
         return;
     m_ui->listImages->clear();
     for (const std::string& strURL : m_fnImageURLs()) {

@@ -7,13 +7,11 @@
 #include <string>
 #include <vector>
 
-class CCrawlSession;
-
 namespace Ui {
 class CurrentImagesDlg;
 }
 
-// Dialog 131: the picture URLs of the collage in drawing order (bottom first). The list is a
+// CCurrentImagesDlg: the picture URLs of the collage in drawing order (bottom first). The list is a
 // copy; "Current" fills it again from the view's pictures of that moment, and a double-click
 // opens the selected URL while the dialog stays open.
 class CCurrentImagesDlg : public CKelvaneDialog {
@@ -26,8 +24,7 @@ public:
     explicit CCurrentImagesDlg(QWidget* pParent = nullptr);
     ~CCurrentImagesDlg() override;
 
-    // Both must be set for the list to fill; neither is owned.
-    const CCrawlSession* m_pCrawler = nullptr;
+    // Must be set for the list to fill.
     ImageURLSource m_fnImageURLs;
 
 protected:

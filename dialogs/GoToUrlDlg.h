@@ -9,7 +9,7 @@ namespace Ui {
 class GoToUrlDlg;
 }
 
-// Dialog 134: the address the crawl goes to next, and whether the store starts afresh.
+// CGoToUrlDlg: the address the crawl goes to next, and whether the store starts afresh.
 class CGoToUrlDlg : public CKelvaneDialog {
     Q_OBJECT
 

@@ -1,23 +1,16 @@
 #include "OpenURL.h"
 
+#include "HttpRequestURL.h"
+
 #include <QDesktopServices>
 #include <QUrl>
 
 void OpenURL(const std::string& strURL) {
-    QByteArray encoded;
-    encoded.reserve(static_cast<qsizetype>(strURL.size()));
-    static const char kHex[] = "0123456789ABCDEF";
-    for (const char ch : strURL) {
-        const auto byte = static_cast<unsigned char>(ch);
-        if (byte <= 0x20 || byte >= 0x7F) {
-            encoded += '%';
-            encoded += kHex[byte >> 4];
-            encoded += kHex[byte & 0x0F];
-        } else {
-            encoded += ch;
-        }
-    }
-    const QUrl url(QString::fromLatin1(encoded), QUrl::TolerantMode);
+    // The same encoding as on the request line: what Qt would encode itself in a web address
+    // comes out the same, and every byte of the page's own code page reaches the browser.
+    const std::string strEncoded = EncodeRequestURL(strURL);
+    const QUrl url(QString::fromLatin1(strEncoded.data(), static_cast<qsizetype>(strEncoded.size())),
+                   QUrl::TolerantMode);
     // Only web and mail addresses leave the program: the desktop would take a relative text
     // (a host name from a crawled page, say) for a local file, and other schemes can run things.
     const QString strScheme = url.scheme().toLower();

@@ -10,7 +10,7 @@ namespace Ui {
 class ServerListingDlg;
 }
 
-// Dialog 138: the crawler's store as a tree, one branch per host with its "Unvisited URLs",
+// CServerListingDlg: the crawler's store as a tree, one branch per host with its "Unvisited URLs",
 // "Visited URLs" and "Image URLs". Filled once, when the dialog opens, from a copy of the
 // store taken under its lock; the crawl goes on meanwhile and the tree does not follow it.
 // A double-click opens the selected item when it is an http or HTTP address.

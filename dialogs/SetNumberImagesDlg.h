@@ -8,7 +8,7 @@ namespace Ui {
 class SetNumberImagesDlg;
 }
 
-// Dialog 132. Sets the number of pictures in the collage (1 to 100).
+// CSetNumberImagesDlg: sets the number of pictures in the collage (1 to 100).
 class CSetNumberImagesDlg : public CKelvaneDialog {
     Q_OBJECT
 

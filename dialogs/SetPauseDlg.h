@@ -8,7 +8,7 @@ namespace Ui {
 class SetPauseDlg;
 }
 
-// Dialog 135. Sets the pause between picture loads, in milliseconds (10 to 30000).
+// CSetPauseDlg: sets the pause between picture loads, in milliseconds (10 to 30000).
 class CSetPauseDlg : public CKelvaneDialog {
     Q_OBJECT
 

@@ -8,7 +8,7 @@ namespace Ui {
 class ShutdownNoticeDlg;
 }
 
-// Dialog 133: the caption-less notice shown while the program waits for its workers to end.
+// CShutdownNoticeDlg: the caption-less notice shown while the program waits for its workers to end.
 class CShutdownNoticeDlg : public CKelvaneDialog {
     Q_OBJECT
 

@@ -11,8 +11,12 @@
 #include <mutex>
 #include <string>
 
+std::atomic<CWorkerThread*> g_pImageThread{nullptr};
 // Filled only here, emptied by the view's timer step.
 CHandOffSlot<CCollageImage> g_pFinishedImage;
+std::atomic<std::int32_t> g_nImageIndex{0};
+std::atomic<CDrawingContext*> g_pSharedDC{nullptr};
+CLockedString g_strLoadingURL;
 
 namespace {
 

@@ -3,7 +3,8 @@
 #include <string>
 #include <string_view>
 
-// The URL as it goes on the request line: bytes that cannot stand raw there (space, control
-// bytes, bytes from 0x80 and " < > \ ^ ` { | }) are percent-encoded, everything else is kept
-// exactly, so no CR or LF can reach the wire and the server sees the object as it was built.
+// The URL as it goes on the request line or to the desktop's browser: bytes that cannot stand
+// raw in a URL (space, control bytes, bytes from 0x80 and " < > \ ^ ` { | }) are
+// percent-encoded, everything else is kept exactly, so no CR or LF can reach the wire and the
+// server sees the object as it was built.
 std::string EncodeRequestURL(std::string_view strURL);

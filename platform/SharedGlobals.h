@@ -1,37 +1,8 @@
 #pragma once
 
-#include "HandOffSlot.h"
-
 #include <atomic>
-#include <cstdint>
-#include <mutex>
-#include <string>
 
-class CWorkerThread;
-class CCollageImage;
-class CDrawingContext;
-class CKelvaneView;
-
-// A string shared between threads: every assignment and every copy under its own lock.
-class CLockedString {
-public:
-    std::string Get() const;
-    void Set(std::string strValue);
-
-private:
-    mutable std::mutex m_mutex;
-    std::string m_str;
-};
-
-// The state the user-interface thread, the crawl thread and the image loading thread share.
-// The word-sized values hand over with release stores and acquire loads.
+// Set while the collage runs: the user-interface thread switches it, and every transfer and
+// worker loop of the platform and the layers above stops when it clears. Set with a release
+// store, read with acquire loads.
 extern std::atomic<bool> g_bRunning;
-extern std::atomic<CWorkerThread*> g_pCrawlThread;
-extern std::atomic<CWorkerThread*> g_pImageThread;
-// The one-picture slot from the image loading thread to the timer; it is defined with the image
-// loading thread, where the picture type is complete.
-extern CHandOffSlot<CCollageImage> g_pFinishedImage;
-extern std::atomic<std::int32_t> g_nImageIndex;
-extern std::atomic<CDrawingContext*> g_pSharedDC;
-extern std::atomic<CKelvaneView*> g_pView;
-extern CLockedString g_strLoadingURL;

@@ -6,13 +6,13 @@
 #include "KelvaneDoc.h"
 #include "KelvaneMessageBox.h"
 #include "MainFrame.h"
+#include "QtText.h"
 #include "RecentFileList.h"
 #include "Resource.h"
 #include "StringTable.h"
 #include "TerminationSignals.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QIcon>
 
 #include <cstdio>
@@ -22,10 +22,6 @@
 using namespace Resource;
 
 namespace {
-
-QString ToQString(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QIcon ProgramIcon() {
     QIcon icon;
@@ -102,9 +98,9 @@ bool CKelvaneApp::InitInstance(const CCommandLineInfo& cmdInfo) {
 bool CKelvaneApp::OpenDocumentFile(const std::string& strPathName) {
     const std::string strFullPath = CRecentFileList::FullPath(strPathName);
     if (!m_pDocument->OnOpenDocument(strFullPath)) {
-        CKelvaneMessageBox::Show(m_pMainFrame.get(),
-                                 QStringLiteral("Failed to open document.\n%1")
-                                     .arg(QFile::decodeName(QByteArray::fromStdString(strFullPath))));
+        CKelvaneMessageBox::Show(
+            m_pMainFrame.get(),
+            QStringLiteral("Failed to open document.\n%1").arg(FileNameToQString(strFullPath)));
         return false;
     }
     m_pRecentFileList->Add(strFullPath);
@@ -125,7 +121,7 @@ void CKelvaneApp::OnOpenRecentFile(int nIndex) {
 
 void CKelvaneApp::OnDropFiles(const QStringList& arrPaths) {
     for (const QString& strPath : arrPaths)
-        OpenDocumentFile(QFile::encodeName(strPath).toStdString());
+        OpenDocumentFile(FileNameToStdString(strPath));
 }
 
 void CKelvaneApp::RecentFilesChanged() {

@@ -1,5 +1,7 @@
 #include "KelvaneDoc.h"
 
+#include "QtText.h"
+
 #include <QDataStream>
 #include <QFile>
 
@@ -9,7 +11,7 @@ bool CKelvaneDoc::OnNewDocument() {
 }
 
 bool CKelvaneDoc::OnOpenDocument(const std::string& strPathName) {
-    QFile file(QFile::decodeName(QByteArray::fromStdString(strPathName)));
+    QFile file(FileNameToQString(strPathName));
     if (!file.open(QIODevice::ReadOnly))
         return false;
     QDataStream ar(&file);

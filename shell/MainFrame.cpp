@@ -3,6 +3,7 @@
 #include "AcceleratorTable.h"
 #include "KelvaneView.h"
 #include "MenuResource.h"
+#include "QtText.h"
 #include "RecentFileList.h"
 #include "Resource.h"
 #include "StringTable.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -25,10 +25,6 @@
 using namespace Resource;
 
 namespace {
-
-QString ToQString(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // Menu items stay selectable while grey, so that the status bar can show what a disabled
 // command would do.
@@ -220,12 +216,11 @@ void CMainFrame::SetRecentFiles(const CRecentFileList& recentFiles) {
     m_pRecentPlaceholder->setVisible(nCount == 0);
     if (nCount == 0)
         m_mapCommands[ID_FILE_MRU_FILE1] = m_pRecentPlaceholder;
-    const std::string strCurrentDir = QFile::encodeName(QDir::currentPath()).toStdString();
+    const std::string strCurrentDir = FileNameToStdString(QDir::currentPath());
     for (int i = 0; i < nCount; ++i) {
         const unsigned nID = ID_FILE_MRU_FILE1 + static_cast<unsigned>(i);
-        auto* pAction = new QAction(
-            QFile::decodeName(QByteArray::fromStdString(recentFiles.GetDisplayName(i, strCurrentDir))),
-            m_pFileMenu);
+        auto* pAction =
+            new QAction(FileNameToQString(recentFiles.GetDisplayName(i, strCurrentDir)), m_pFileMenu);
         pAction->setData(nID);
         m_pFileMenu->insertAction(m_pRecentEnd, pAction);
         connect(pAction, &QAction::triggered, this, [this, i] { emit RecentFileChosen(i); });

@@ -1,17 +1,14 @@
 #include "RecentFileList.h"
 
+#include "QtText.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
 #include <algorithm>
 
 namespace {
-
-QString ToQString(const std::string& str) {
-    return QString::fromStdString(str);
-}
 
 QString EntryName(int nNumber) {
     return QString::fromLatin1(CRecentFileList::kEntryFormat).arg(nNumber);
@@ -30,7 +27,7 @@ void CRecentFileList::ReadList() {
     for (int i = 1; i <= m_nMaxSize; ++i) {
         const QString name = profile.value(EntryName(i)).toString();
         if (!name.isEmpty())
-            m_arrNames.push_back(QFile::encodeName(name).toStdString());
+            m_arrNames.push_back(FileNameToStdString(name));
     }
     profile.endGroup();
     profile.beginGroup(QString::fromLatin1(kPreviewSection));
@@ -43,7 +40,7 @@ void CRecentFileList::WriteList() const {
     profile.beginGroup(QString::fromLatin1(kSection));
     for (int i = 1; i <= m_nMaxSize; ++i) {
         if (i <= GetSize())
-            profile.setValue(EntryName(i), QFile::decodeName(QByteArray::fromStdString((*this)[i - 1])));
+            profile.setValue(EntryName(i), FileNameToQString((*this)[i - 1]));
         else
             profile.remove(EntryName(i));
     }
@@ -58,8 +55,8 @@ void CRecentFileList::WriteList() const {
 }
 
 std::string CRecentFileList::FullPath(const std::string& strPath) {
-    const QString path = QFile::decodeName(QByteArray::fromStdString(strPath));
-    return QFile::encodeName(QDir::cleanPath(QFileInfo(path).absoluteFilePath())).toStdString();
+    const QString path = FileNameToQString(strPath);
+    return FileNameToStdString(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
 }
 
 void CRecentFileList::Add(const std::string& strPath) {

@@ -12,6 +12,7 @@
 #include "CollageLayout.h"
 #include "CrawlSession.h"
 #include "DrawingContext.h"
+#include "ImageThread.h"
 #include "Random.h"
 #include "SharedGlobals.h"
 #include "WorkerThread.h"

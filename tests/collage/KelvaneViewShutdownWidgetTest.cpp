@@ -11,9 +11,10 @@
 #include <memory>
 #include <thread>
 
+#include "CrawlThread.h"
 #include "DownloadFile.h"
+#include "ImageThread.h"
 #include "KelvaneView.h"
-#include "SharedGlobals.h"
 #include "TestHttpServer.h"
 #include "WorkerThread.h"
 

@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+#include "CrawlThread.h"
+#include "ImageThread.h"
 #include "KelvaneView.h"
 #include "ServerEntry.h"
 #include "SharedGlobals.h"

@@ -88,7 +88,6 @@ int main(int argc, char** argv) {
     }
     {
         CCurrentImagesDlg dlg;
-        dlg.m_pCrawler = &crawler;
         dlg.m_fnImageURLs = [] {
             std::vector<std::string> urls;
             for (int i = 1; i <= 12; ++i)

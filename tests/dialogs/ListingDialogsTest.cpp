@@ -88,7 +88,7 @@ class TestListingDialogs : public QObject {
 private slots:
     void currentImagesInDrawingOrder();
     void currentImagesRefilledByCurrent();
-    void currentImagesEmptyWithoutSources();
+    void currentImagesEmptyWithoutSource();
     void currentImagesDoubleClick();
     void currentImagesLayout();
     void currentImagesScrollBarOnlyWhenNeeded();
@@ -104,13 +104,11 @@ private slots:
 };
 
 void TestListingDialogs::currentImagesInDrawingOrder() {
-    CCrawlSession crawler;
     std::vector<std::string> urls;
     for (int i = 0; i < 12; ++i)
         urls.push_back("http://h.example/p" + std::to_string(i) + ".gif");
     urls[7] = urls[2]; // two pictures from one URL give two equal items
     CCurrentImagesDlg dlg;
-    dlg.m_pCrawler = &crawler;
     dlg.m_fnImageURLs = [&urls] { return urls; };
     dlg.show();
     auto* pList = dlg.findChild<QListWidget*>(QStringLiteral("listImages"));
@@ -121,10 +119,8 @@ void TestListingDialogs::currentImagesInDrawingOrder() {
 }
 
 void TestListingDialogs::currentImagesRefilledByCurrent() {
-    CCrawlSession crawler;
     std::vector<std::string> urls = {"http://a.example/1.gif", "http://b.example/2.jpg"};
     CCurrentImagesDlg dlg;
-    dlg.m_pCrawler = &crawler;
     dlg.m_fnImageURLs = [&urls] { return urls; };
     dlg.show();
     auto* pList = dlg.findChild<QListWidget*>(QStringLiteral("listImages"));
@@ -142,31 +138,19 @@ void TestListingDialogs::currentImagesRefilledByCurrent() {
     QVERIFY(pCurrent->isChecked());
 }
 
-void TestListingDialogs::currentImagesEmptyWithoutSources() {
-    CCrawlSession crawler;
-    int nCalls = 0;
-    auto source = [&nCalls] {
-        ++nCalls;
-        return std::vector<std::string>{"http://a.example/1.gif"};
-    };
-    CCurrentImagesDlg noCrawler;
-    noCrawler.m_fnImageURLs = source;
-    noCrawler.show();
-    QCOMPARE(noCrawler.findChild<QListWidget*>(QStringLiteral("listImages"))->count(), 0);
-    QCOMPARE(nCalls, 0);
+void TestListingDialogs::currentImagesEmptyWithoutSource() {
     CCurrentImagesDlg noImages;
-    noImages.m_pCrawler = &crawler;
     noImages.show();
+    QCOMPARE(noImages.findChild<QListWidget*>(QStringLiteral("listImages"))->count(), 0);
+    QTest::mouseClick(noImages.findChild<QRadioButton*>(QStringLiteral("radioCurrent")), Qt::LeftButton);
     QCOMPARE(noImages.findChild<QListWidget*>(QStringLiteral("listImages"))->count(), 0);
 }
 
 void TestListingDialogs::currentImagesDoubleClick() {
     CUrlRecorder opened;
-    CCrawlSession crawler;
     const std::vector<std::string> urls = {"http://a.example/1.gif", "http://b.example/caf\xE9.jpg",
-                                           "https://c.example/3.gif"};
+                                           "https://c.example/3.gif", "http://d.example/a b{|}^\\\".gif"};
     CCurrentImagesDlg dlg;
-    dlg.m_pCrawler = &crawler;
     dlg.m_fnImageURLs = [&urls] { return urls; };
     dlg.show();
     auto* pList = dlg.findChild<QListWidget*>(QStringLiteral("listImages"));
@@ -182,7 +166,10 @@ void TestListingDialogs::currentImagesDoubleClick() {
     QCOMPARE(pList->item(1)->text(), QStringLiteral("http://b.example/caf\u00E9.jpg"));
     DoubleClickItem(pList, pList->item(2));
     QCOMPARE(opened.m_urls.last(), QUrl(QStringLiteral("https://c.example/3.gif")));
-    QCOMPARE(opened.m_urls.size(), 3);
+    // Spaces and the characters a URL cannot hold raw reach it percent-encoded.
+    DoubleClickItem(pList, pList->item(3));
+    QCOMPARE(opened.m_urls.last().toEncoded(), QByteArray("http://d.example/a%20b%7B%7C%7D%5E%5C%22.gif"));
+    QCOMPARE(opened.m_urls.size(), 4);
     QVERIFY(dlg.isVisible());
 }
 
@@ -207,10 +194,8 @@ void TestListingDialogs::currentImagesLayout() {
 
 void TestListingDialogs::currentImagesScrollBarOnlyWhenNeeded() {
     // A list box with a vertical scroll bar hides it while every item fits.
-    CCrawlSession crawler;
     std::vector<std::string> urls = {"http://a.example/1.gif", "http://b.example/2.jpg"};
     CCurrentImagesDlg dlg;
-    dlg.m_pCrawler = &crawler;
     dlg.m_fnImageURLs = [&urls] { return urls; };
     dlg.show();
     auto* pList = dlg.findChild<QListWidget*>(QStringLiteral("listImages"));
@@ -439,7 +424,6 @@ void TestListingDialogs::onlyLeftDoubleClickOpens() {
     } else {
         const std::vector<std::string> urls = {strURL.toStdString()};
         CCurrentImagesDlg dlg;
-        dlg.m_pCrawler = &crawler;
         dlg.m_fnImageURLs = [&urls] { return urls; };
         dlg.show();
         auto* pList = dlg.findChild<QListWidget*>(QStringLiteral("listImages"));

@@ -1,4 +1,6 @@
 #include "CommandLineInfo.h"
+#include "CrawlThread.h"
+#include "ImageThread.h"
 #include "KelvaneApp.h"
 #include "KelvaneView.h"
 #include "MainFrame.h"
