@@ -63,8 +63,8 @@ void CKelvaneView::OnCollageActive() {
     if (m_bActive) {
         m_timer.start(static_cast<int>(m_nPause), this);
         // Refused while the crawl thread of an earlier activation is still alive. That thread
-        // has not yet made its end test, so it goes on crawling while URLs remain, as a new one
-        // would; when none remain it ends, as a new one would at once.
+        // has not yet made its end test, so it goes on crawling while there is work (URLs left or
+        // a Go To URL page), as a new one would; without work it ends, as a new one would at once.
         StartCrawlThread(&m_crawler);
     }
 }
