@@ -5,9 +5,9 @@
 #include "GIFDecoder.h"
 #include "JpegLayer.h"
 #include "ParseURL.h"
+#include "PictureDecoder.h"
 #include "SharedGlobals.h"
 #include "Trace.h"
-#include "UpperCase.h"
 
 #include <exception>
 #include <memory>
@@ -17,25 +17,8 @@ namespace {
 
 constexpr std::size_t kPieceSize = 512;
 
-enum class EDecoder { NONE, JPEG, GIF };
-
 std::mutex s_settingsMutex;
 CPictureLoadSettings s_settings;
-
-// Only the first occurrence counts: "p.jpg/q.jpg" holds ".JPG" at its end, yet is no JPEG.
-bool EndsWithFirst(const std::string& strUpper, const char* szEnding) {
-    const std::size_t nAt = strUpper.find(szEnding);
-    return nAt != std::string::npos && nAt == strUpper.size() - 4;
-}
-
-EDecoder ChooseDecoder(const std::string& strURL) {
-    const std::string strUpper = UpperCased(strURL);
-    if (EndsWithFirst(strUpper, ".JPG"))
-        return EDecoder::JPEG;
-    if (EndsWithFirst(strUpper, ".GIF"))
-        return EDecoder::GIF;
-    return EDecoder::NONE;
-}
 
 // Makes the picture's bitmap and fills it from packed R, G, B bytes, one bitmap pixel per
 // image pixel.
@@ -113,14 +96,14 @@ bool CCollageImage::LoadFromURL(CDrawingContext* pDC, CCrawlSession* pSession, c
         return false;
 
     bool bResult = false;
-    switch (ChooseDecoder(strImageURL)) {
-    case EDecoder::JPEG:
+    switch (ChoosePictureDecoder(strImageURL)) {
+    case EPictureDecoder::JPEG:
         bResult = LoadJPEG(pDC, pFile->GetPath());
         break;
-    case EDecoder::GIF:
+    case EPictureDecoder::GIF:
         bResult = LoadGIF(pDC, pFile->GetPath());
         break;
-    case EDecoder::NONE:
+    case EPictureDecoder::NONE:
         break;
     }
     if (bResult) {
