@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+#include "PictureLoadSettings.h"
+
 class CGIFFile;
 class CGIFLzwExpander;
 struct CGIFPalette;
@@ -16,7 +18,7 @@ struct CGIFPalette;
 class CGIFDecoder {
 public:
     CGIFDecoder();
-    // Refuses pictures of more than nMaxPixels pixels, as it does those above kMaxPixels by default.
+    // Refuses pictures of more than nMaxPixels pixels, as it does those above kMaxPicturePixels by default.
     explicit CGIFDecoder(std::uint64_t nMaxPixels);
     virtual ~CGIFDecoder();
 
@@ -31,9 +33,6 @@ public:
     // "No Error", the last failure's text, or the note on non-square pixels after a success.
     std::string m_strError;
 
-    // Pictures larger than this many pixels are refused before anything is allocated.
-    static constexpr std::uint64_t kMaxPixels = 33554432;
-
 private:
     // Everything after the file is open; strName is the path or the name given for memory.
     std::unique_ptr<unsigned char[]> Decode(CGIFFile& file, const std::string& strName, std::uint32_t& nWidth,
@@ -45,5 +44,5 @@ private:
                                 std::uint32_t nHeight, const CGIFPalette& table, bool bInterlaced,
                                 CGIFLzwExpander& expander, std::uint8_t* pRowBuffer);
 
-    std::uint64_t m_nMaxPixels = kMaxPixels;
+    std::uint64_t m_nMaxPixels = kMaxPicturePixels;
 };

@@ -206,7 +206,7 @@ SJpegHandle* NewHandle(std::int32_t nSourceKind) {
     hJpeg->nTag1 = kJpegHandleTag1;
     hJpeg->nTag2 = kJpegHandleTag2;
     hJpeg->nSourceKind = nSourceKind;
-    hJpeg->nMaxPixels = kJpegMaxPixels;
+    hJpeg->nMaxPixels = kMaxPicturePixels;
     return hJpeg;
 }
 
