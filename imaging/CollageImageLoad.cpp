@@ -1,24 +1,21 @@
 #include "CollageImage.h"
 
-#include "CrawlSession.h"
 #include "DownloadFile.h"
 #include "GIFDecoder.h"
+#include "HttpSession.h"
 #include "JpegLayer.h"
 #include "ParseURL.h"
 #include "PictureDecoder.h"
+#include "ProcessLoadSettings.h"
 #include "SharedGlobals.h"
 #include "Trace.h"
 
 #include <exception>
 #include <memory>
-#include <mutex>
 
 namespace {
 
 constexpr std::size_t kPieceSize = 512;
-
-std::mutex s_settingsMutex;
-CPictureLoadSettings s_settings;
 
 // Makes the picture's bitmap and fills it from packed R, G, B bytes, one bitmap pixel per
 // image pixel.
@@ -52,18 +49,7 @@ EDownload CopyBody(CHttpResponse& stream, CDownloadFile& file, std::uint64_t nMa
 
 } // namespace
 
-void CCollageImage::SetLoadSettings(const CPictureLoadSettings& settings) {
-    std::lock_guard lock(s_settingsMutex);
-    s_settings = settings;
-    CBitmapBudget::ForPictures().SetLimit(settings.nBitmapBudgetBytes);
-}
-
-CPictureLoadSettings CCollageImage::GetLoadSettings() {
-    std::lock_guard lock(s_settingsMutex);
-    return s_settings;
-}
-
-bool CCollageImage::LoadFromURL(CDrawingContext* pDC, CCrawlSession* pSession, const std::string& strImageURL,
+bool CCollageImage::LoadFromURL(CDrawingContext* pDC, CHttpSession* pSession, const std::string& strImageURL,
                                 const std::string& strPageURL) {
     CParsedURL parsed;
     if (!ParseURL(strImageURL, parsed) || parsed.nServiceType != SERVICE_HTTP || pSession == nullptr)
@@ -85,7 +71,7 @@ bool CCollageImage::LoadFromURL(CDrawingContext* pDC, CCrawlSession* pSession, c
 
     EDownload nDownload = EDownload::FAILED;
     try {
-        nDownload = CopyBody(*pStream, *pFile, GetLoadSettings().nMaxDownloadBytes);
+        nDownload = CopyBody(*pStream, *pFile, CProcessLoadSettings::Get().nMaxDownloadBytes);
         pStream->Close();
     } catch (const std::exception&) {
         // A transfer that breaks off mid-body is dropped like one that never opened.
