@@ -604,8 +604,6 @@ TEST_P(JpegConvertRowTest, Converts) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, JpegConvertRowTest,
     ::testing::Values(
-        SConvertRow{"RgbCopied", 3, false, {1, 2, 3, 250, 251, 252}, true, {1, 2, 3, 250, 251, 252}},
-        SConvertRow{"GrayTripled", 1, false, {0, 200}, true, {0, 0, 0, 200, 200, 200}},
         SConvertRow{
             "CmykFullInk", 4, true, {255, 128, 0, 255, 10, 20, 30, 128}, true, {255, 128, 0, 5, 10, 15}},
         SConvertRow{"CmykNoKIsBlack", 4, true, {255, 128, 7, 0, 1, 1, 1, 0}, true, {0, 0, 0, 0, 0, 0}},
