@@ -21,7 +21,8 @@ SJpegHandle* JpegOpenFile(const char* szPath);
 // (an empty input needs a valid pointer, and then fails to decode as an empty file does).
 SJpegHandle* JpegOpenMemory(const unsigned char* pData, std::size_t nSize);
 
-// Refuses, with last error 1, pictures of more than nMaxPixels pixels (kMaxPicturePixels after open).
+// Refuses, with last error 1, pictures of more than nMaxPixels pixels (kMaxPicturePixels after open,
+// and never more than that).
 void JpegSetMaxPixels(SJpegHandle* hJpeg, std::uint64_t nMaxPixels);
 
 // Ends a decode of the handle, from whichever thread, once *pbRunning drops (null: never, as after

@@ -374,6 +374,21 @@ TEST(JpegRunFlagTest, DroppingTheFlagFromAnotherThreadEndsTheDecode) {
     EXPECT_EQ(got.nError, 9);
 }
 
+// A caller can lower the bound but not raise it: 8192 x 4097 is just past 32 megapixels.
+TEST(JpegLayerTest, HigherPixelLimitStaysAtThePictureBound) {
+    const std::vector<unsigned char> bytes = ManyScanJpeg(8192, 4097, 1);
+    SJpegHandle* hJpeg = JpegOpenMemory(bytes.data(), bytes.size());
+    JpegSetMaxPixels(hJpeg, kMaxPicturePixels * 2);
+    std::uint32_t nWidth = 0, nHeight = 0;
+    const BufferPtr pBuffer(JpegDecodeToRGB(hJpeg, nWidth, nHeight));
+    const int nError = JpegGetLastError();
+    JpegClose(hJpeg);
+    EXPECT_EQ(pBuffer, nullptr);
+    EXPECT_EQ(nError, 1);
+    EXPECT_EQ(nWidth, 8192u);
+    EXPECT_EQ(nHeight, 4097u);
+}
+
 TEST(JpegLayerTest, GrayPixelsHaveThreeEqualBytes) {
     const SLayerResult got = DecodeWithLayer(Fixture("gray_3x2.jpg"));
     ASSERT_NE(got.pBuffer, nullptr);
