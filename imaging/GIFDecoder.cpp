@@ -145,7 +145,8 @@ std::unique_ptr<unsigned char[]> CGIFDecoder::Decode(CGIFFile& file, const std::
                 m_strError = "Error on extension read.\nGiving up";
                 return nullptr;
             }
-            file.SkipExtensionBlock(nLabel);
+            // Every extension label alike: its sub-blocks are passed over unread.
+            file.SkipSubBlocks();
             continue;
         }
         if (nByte == ',') {

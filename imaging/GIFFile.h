@@ -30,8 +30,7 @@ public:
     // Reads one sub-block into pBlock (room for 255 bytes): its length, or -1 when the length byte or
     // the data cannot be read whole.
     int ReadDataBlock(std::uint8_t* pBlock);
-    // Discards sub-blocks up to the terminator or the end of the file. Every extension label alike.
-    void SkipExtensionBlock(int nLabel);
+    // Discards sub-blocks up to the terminator or the end of the file.
     void SkipSubBlocks();
     // Whether the last sub-block read had length 0.
     bool EmptyBlock() const { return m_bEmptyBlock; }
