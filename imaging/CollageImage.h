@@ -28,7 +28,8 @@ public:
     // Downloads an http URL through the given session into the process's download file and
     // decodes it by the URL's ending (".JPG" or ".GIF", any letter case). True when the picture
     // is complete; only then are both URLs set. Stops without decoding when the collage is
-    // switched off. Needs a reference context; nothing throws out of it.
+    // switched off. Needs a reference context. A failed transfer fails the load; only running out of
+    // memory throws.
     bool LoadFromURL(CDrawingContext* pDC, CHttpSession* pSession, const std::string& strImageURL,
                      const std::string& strPageURL);
     // Decode a file into the picture's pixels; w and h are set by a successful decode.

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-// The GIF file being decoded, read either through buffered standard input from a path or straight
+// The GIF file being decoded, read either through a buffered stdio stream opened on a path or straight
 // from bytes in memory, and its data sub-blocks: a length byte L, then L bytes; a zero length ends a
 // run of sub-blocks. Both sources give the same bytes and the same short reads.
 class CGIFFile {
