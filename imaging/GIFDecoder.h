@@ -9,7 +9,9 @@
 
 class CGIFFile;
 class CGIFLzwExpander;
+struct CGIFImageDescriptor;
 struct CGIFPalette;
+struct CGIFScreen;
 
 // The program's own GIF reader: the first image of a GIF87a or GIF89a file as packed R, G, B bytes,
 // rows top to bottom. Extensions are skipped, so transparency, delays and later frames have no effect.
@@ -37,6 +39,18 @@ private:
     // Everything after the file is open; strName is the path or the name given for memory.
     std::unique_ptr<unsigned char[]> Decode(CGIFFile& file, const std::string& strName, std::uint32_t& nWidth,
                                             std::uint32_t& nHeight);
+    // Each of these reads one part of the file and sets m_strError when it fails.
+    bool ReadHeader(CGIFFile& file, const std::string& strName);
+    // The screen descriptor and the global table, or the table in force when the file has none.
+    bool ReadScreen(CGIFFile& file, CGIFScreen& screen, CGIFPalette& globalTable);
+    // Blocks up to the first image: extensions are skipped, any other byte (the trailer too) is
+    // passed over. True once past the image separator.
+    bool SkipToImage(CGIFFile& file);
+    bool SkipExtension(CGIFFile& file);
+    bool ReadImageDescriptor(CGIFFile& file, CGIFImageDescriptor& image);
+    // The local table, if any, and the pixels; null when they fail.
+    std::unique_ptr<unsigned char[]> DecodeImage(CGIFFile& file, const CGIFImageDescriptor& image,
+                                                 const CGIFPalette& globalTable);
     // Reads nEntries colour triples into table; false when the file ends first.
     static bool ReadPalette(CGIFFile& file, int nEntries, CGIFPalette& table, int& nRead);
     // Reads the minimum code size and the pixels of one image; false only when that byte is missing.
