@@ -5,11 +5,10 @@
 
 #include "BitmapBudget.h"
 #include "Geometry.h"
-#include "PictureLoadSettings.h"
 #include "PixelBitmap.h"
 
-class CCrawlSession;
 class CDrawingContext;
+class CHttpSession;
 
 // One picture of the collage: its pixels, where it came from, where it sits and which pictures lie
 // against its four sides. The links own nothing and are made in pairs (left with right, above with
@@ -26,11 +25,12 @@ public:
     // Whether the point lies in GetRect(): left and top edges inside, right and bottom outside.
     bool HitTest(std::int32_t px, std::int32_t py) const;
 
-    // Downloads an http URL through the crawler's session into the process's download file and
+    // Downloads an http URL through the given session into the process's download file and
     // decodes it by the URL's ending (".JPG" or ".GIF", any letter case). True when the picture
     // is complete; only then are both URLs set. Stops without decoding when the collage is
-    // switched off. Needs a reference context; nothing throws out of it.
-    bool LoadFromURL(CDrawingContext* pDC, CCrawlSession* pSession, const std::string& strImageURL,
+    // switched off. Needs a reference context. A failed transfer fails the load; only running out of
+    // memory throws.
+    bool LoadFromURL(CDrawingContext* pDC, CHttpSession* pSession, const std::string& strImageURL,
                      const std::string& strPageURL);
     // Decode a file into the picture's pixels; w and h are set by a successful decode.
     bool LoadJPEG(CDrawingContext* pDC, const std::string& strPath);
@@ -40,10 +40,6 @@ public:
     // held before; false, holding none, when they would pass the budget. Held until it is destroyed.
     bool ReserveBitmapBytes(std::uint32_t nWidth, std::uint32_t nHeight);
     std::uint64_t GetReservedBytes() const { return m_bitmapBytes.GetBytes(); }
-
-    // The download limits and the bitmap budget of the process; set before loads start.
-    static void SetLoadSettings(const CPictureLoadSettings& settings);
-    static CPictureLoadSettings GetLoadSettings();
 
     CCollageImage* left = nullptr;
     CCollageImage* right = nullptr;

@@ -1,41 +1,21 @@
 #include "CollageImage.h"
 
-#include "CrawlSession.h"
 #include "DownloadFile.h"
 #include "GIFDecoder.h"
+#include "HttpSession.h"
 #include "JpegLayer.h"
 #include "ParseURL.h"
+#include "PictureDecoder.h"
+#include "ProcessLoadSettings.h"
 #include "SharedGlobals.h"
 #include "Trace.h"
-#include "UpperCase.h"
 
 #include <exception>
 #include <memory>
-#include <mutex>
 
 namespace {
 
 constexpr std::size_t kPieceSize = 512;
-
-enum class EDecoder { NONE, JPEG, GIF };
-
-std::mutex s_settingsMutex;
-CPictureLoadSettings s_settings;
-
-// Only the first occurrence counts: "p.jpg/q.jpg" holds ".JPG" at its end, yet is no JPEG.
-bool EndsWithFirst(const std::string& strUpper, const char* szEnding) {
-    const std::size_t nAt = strUpper.find(szEnding);
-    return nAt != std::string::npos && nAt == strUpper.size() - 4;
-}
-
-EDecoder ChooseDecoder(const std::string& strURL) {
-    const std::string strUpper = UpperCased(strURL);
-    if (EndsWithFirst(strUpper, ".JPG"))
-        return EDecoder::JPEG;
-    if (EndsWithFirst(strUpper, ".GIF"))
-        return EDecoder::GIF;
-    return EDecoder::NONE;
-}
 
 // Makes the picture's bitmap and fills it from packed R, G, B bytes, one bitmap pixel per
 // image pixel.
@@ -69,18 +49,7 @@ EDownload CopyBody(CHttpResponse& stream, CDownloadFile& file, std::uint64_t nMa
 
 } // namespace
 
-void CCollageImage::SetLoadSettings(const CPictureLoadSettings& settings) {
-    std::lock_guard lock(s_settingsMutex);
-    s_settings = settings;
-    CBitmapBudget::ForPictures().SetLimit(settings.nBitmapBudgetBytes);
-}
-
-CPictureLoadSettings CCollageImage::GetLoadSettings() {
-    std::lock_guard lock(s_settingsMutex);
-    return s_settings;
-}
-
-bool CCollageImage::LoadFromURL(CDrawingContext* pDC, CCrawlSession* pSession, const std::string& strImageURL,
+bool CCollageImage::LoadFromURL(CDrawingContext* pDC, CHttpSession* pSession, const std::string& strImageURL,
                                 const std::string& strPageURL) {
     CParsedURL parsed;
     if (!ParseURL(strImageURL, parsed) || parsed.nServiceType != SERVICE_HTTP || pSession == nullptr)
@@ -102,7 +71,7 @@ bool CCollageImage::LoadFromURL(CDrawingContext* pDC, CCrawlSession* pSession, c
 
     EDownload nDownload = EDownload::FAILED;
     try {
-        nDownload = CopyBody(*pStream, *pFile, GetLoadSettings().nMaxDownloadBytes);
+        nDownload = CopyBody(*pStream, *pFile, CProcessLoadSettings::Get().nMaxDownloadBytes);
         pStream->Close();
     } catch (const std::exception&) {
         // A transfer that breaks off mid-body is dropped like one that never opened.
@@ -113,14 +82,14 @@ bool CCollageImage::LoadFromURL(CDrawingContext* pDC, CCrawlSession* pSession, c
         return false;
 
     bool bResult = false;
-    switch (ChooseDecoder(strImageURL)) {
-    case EDecoder::JPEG:
+    switch (ChoosePictureDecoder(strImageURL)) {
+    case EPictureDecoder::JPEG:
         bResult = LoadJPEG(pDC, pFile->GetPath());
         break;
-    case EDecoder::GIF:
+    case EPictureDecoder::GIF:
         bResult = LoadGIF(pDC, pFile->GetPath());
         break;
-    case EDecoder::NONE:
+    case EPictureDecoder::NONE:
         break;
     }
     if (bResult) {

@@ -6,12 +6,26 @@
 
 #include "GIFCodeReader.h"
 #include "GIFFile.h"
+#include "GIFImageDescriptor.h"
 #include "GIFLzwExpander.h"
 #include "GIFPalette.h"
 #include "GIFPixelWriter.h"
 #include "GIFScreen.h"
 
 namespace {
+
+// The header: the signature "GIF", then the version, "87a" or "89a".
+constexpr std::size_t kHeaderLength = 6;
+constexpr std::size_t kSignatureLength = 3;
+constexpr std::size_t kVersionLength = 3;
+constexpr char kSignature[] = "GIF";
+constexpr char kVersion87a[] = "87a";
+constexpr char kVersion89a[] = "89a";
+
+// The byte that starts each block after the screen descriptor and its global table.
+constexpr int kExtensionIntroducer = 0x21; // '!', then a label byte and sub-blocks
+constexpr int kImageSeparator = 0x2C;      // ',', then the image descriptor
+
 // The global colour table outlives each decode: a file without one uses the last one read.
 std::mutex g_globalTableMutex;
 CGIFPalette g_globalTable;
@@ -89,89 +103,93 @@ std::unique_ptr<unsigned char[]> CGIFDecoder::GIFReadMemory(std::span<const std:
     return Decode(file, strName, nWidth, nHeight);
 }
 
-std::unique_ptr<unsigned char[]> CGIFDecoder::Decode(CGIFFile& file, const std::string& strName,
-                                                     std::uint32_t& nWidth, std::uint32_t& nHeight) {
-    // Header: "GIF" then the version, "87a" or "89a".
-    std::uint8_t aMagic[6];
-    if (!file.Read(aMagic, sizeof aMagic)) {
+bool CGIFDecoder::ReadHeader(CGIFFile& file, const std::string& strName) {
+    std::uint8_t aHeader[kHeaderLength];
+    if (!file.Read(aHeader, sizeof aHeader)) {
         m_strError = "Error reading GIF Magic #\n" + strName;
-        return nullptr;
+        return false;
     }
-    if (std::memcmp(aMagic, "GIF", 3) != 0) {
+    if (std::memcmp(aHeader, kSignature, kSignatureLength) != 0) {
         m_strError = "Error, " + strName + " is not a valid .GIF file";
-        return nullptr;
+        return false;
     }
-    if (std::memcmp(aMagic + 3, "87a", 3) != 0 && std::memcmp(aMagic + 3, "89a", 3) != 0) {
+    const std::uint8_t* pVersion = aHeader + kSignatureLength;
+    if (std::memcmp(pVersion, kVersion87a, kVersionLength) != 0 &&
+        std::memcmp(pVersion, kVersion89a, kVersionLength) != 0) {
         m_strError = "Error, Bad GIF Version number";
-        return nullptr;
+        return false;
     }
+    return true;
+}
 
-    std::uint8_t aScreen[7];
+bool CGIFDecoder::ReadScreen(CGIFFile& file, CGIFScreen& screen, CGIFPalette& globalTable) {
+    std::uint8_t aScreen[CGIFScreen::kLength];
     if (!file.Read(aScreen, sizeof aScreen)) {
         m_strError = "Error, failed to GIF read screen descriptor.\nGiving up";
-        return nullptr;
+        return false;
     }
-    const CGIFScreen screen = CGIFScreen::Parse(aScreen);
-
-    CGIFPalette globalTable;
-    if (screen.HasGlobalTable()) {
-        CGIFPalette read;
-        int nRead = 0;
-        const bool bWhole = ReadPalette(file, screen.nColorTableSize, read, nRead);
-        // Entries read before a short table still replace those of the table in force.
-        globalTable = UpdateGlobalTable(read, nRead);
-        if (!bWhole) {
-            m_strError = "Error reading GIF colormap";
-            return nullptr;
-        }
-    } else {
+    screen = CGIFScreen::Parse(aScreen);
+    if (!screen.bGlobalTable) {
         globalTable = CurrentGlobalTable();
+        return true;
     }
-
-    if (screen.nAspectRatio != 0 && screen.nAspectRatio != 49) {
-        m_strError = "Non-square pixels in GIF image.\nIgnoring that fact...";
+    CGIFPalette read;
+    int nRead = 0;
+    const bool bWhole = ReadPalette(file, screen.nColorTableSize, read, nRead);
+    // Entries read before a short table still replace those of the table in force.
+    globalTable = UpdateGlobalTable(read, nRead);
+    if (!bWhole) {
+        m_strError = "Error reading GIF colormap";
+        return false;
     }
+    return true;
+}
 
-    // Blocks up to the first image: extensions are skipped, any other byte (the trailer too) is passed over.
+bool CGIFDecoder::SkipToImage(CGIFFile& file) {
     for (;;) {
         const int nByte = file.ReadByte();
         if (nByte < 0) {
             m_strError = "Unexpected EOF in GIF.\nGiving up";
-            return nullptr;
+            return false;
         }
-        if (nByte == '!') {
-            const int nLabel = file.ReadByte();
-            if (nLabel < 0) {
-                m_strError = "Error on extension read.\nGiving up";
-                return nullptr;
-            }
-            file.SkipExtensionBlock(nLabel);
-            continue;
+        if (nByte == kImageSeparator) {
+            return true;
         }
-        if (nByte == ',') {
-            break;
+        if (nByte == kExtensionIntroducer && !SkipExtension(file)) {
+            return false;
         }
     }
+}
 
-    // Image descriptor after the ',': 0-1 left, 2-3 top (ignored), 4-5 width, 6-7 height, 8 packed
-    // (0x80 local table, 0x40 interlaced, 0x07 local table size exponent - 1).
-    std::uint8_t aDescriptor[9];
+bool CGIFDecoder::SkipExtension(CGIFFile& file) {
+    if (file.ReadByte() < 0) {
+        m_strError = "Error on extension read.\nGiving up";
+        return false;
+    }
+    // Every extension label alike: its sub-blocks are passed over unread.
+    file.SkipSubBlocks();
+    return true;
+}
+
+bool CGIFDecoder::ReadImageDescriptor(CGIFFile& file, CGIFImageDescriptor& image) {
+    std::uint8_t aDescriptor[CGIFImageDescriptor::kLength];
     if (!file.Read(aDescriptor, sizeof aDescriptor)) {
         m_strError = "Error on dimension read\nGiving up";
-        return nullptr;
+        return false;
     }
-    const std::uint32_t w = aDescriptor[4] | aDescriptor[5] << 8;
-    const std::uint32_t h = aDescriptor[6] | aDescriptor[7] << 8;
-    const std::uint8_t nPacked = aDescriptor[8];
-    const bool bLocalTable = (nPacked & 0x80) != 0;
-    const bool bInterlaced = (nPacked & 0x40) != 0;
-    const int nLocalTableSize = 1 << ((nPacked & 7) + 1);
+    image = CGIFImageDescriptor::Parse(aDescriptor);
     // An empty picture has nothing to show.
-    if (w == 0 || h == 0) {
+    if (image.nWidth == 0 || image.nHeight == 0) {
         m_strError = "Error on dimension read\nGiving up";
-        return nullptr;
+        return false;
     }
+    return true;
+}
 
+std::unique_ptr<unsigned char[]> CGIFDecoder::DecodeImage(CGIFFile& file, const CGIFImageDescriptor& image,
+                                                          const CGIFPalette& globalTable) {
+    const std::uint32_t w = image.nWidth;
+    const std::uint32_t h = image.nHeight;
     // A few header bytes can claim a huge picture: refuse it before allocating.
     const std::uint64_t nPixels = std::uint64_t{w} * h;
     if (nPixels > m_nMaxPixels) {
@@ -187,25 +205,45 @@ std::unique_ptr<unsigned char[]> CGIFDecoder::Decode(CGIFFile& file, const std::
         return nullptr;
     }
 
-    if (bLocalTable) {
+    if (image.bLocalTable) {
         CGIFPalette localTable;
         int nRead = 0;
-        if (!ReadPalette(file, nLocalTableSize, localTable, nRead)) {
+        if (!ReadPalette(file, image.nLocalTableSize, localTable, nRead)) {
             m_strError = "Error reading GIF colormap\nGiving up";
             return nullptr;
         }
-        if (!DecodeImageData(file, pBuffer.get(), w, h, localTable, bInterlaced, *pExpander, pRow.get())) {
+        if (!DecodeImageData(file, pBuffer.get(), w, h, localTable, image.bInterlaced, *pExpander,
+                             pRow.get())) {
             m_strError = "Error reading GIF file\nLocalColorMap\nGiving up";
             return nullptr;
         }
-    } else if (!DecodeImageData(file, pBuffer.get(), w, h, globalTable, bInterlaced, *pExpander,
+    } else if (!DecodeImageData(file, pBuffer.get(), w, h, globalTable, image.bInterlaced, *pExpander,
                                 pRow.get())) {
         m_strError = "Error reading GIF file\nGIFScreen Colormap\nGiving up";
         return nullptr;
     }
+    return pBuffer;
+}
 
+std::unique_ptr<unsigned char[]> CGIFDecoder::Decode(CGIFFile& file, const std::string& strName,
+                                                     std::uint32_t& nWidth, std::uint32_t& nHeight) {
+    CGIFScreen screen;
+    CGIFPalette globalTable;
+    if (!ReadHeader(file, strName) || !ReadScreen(file, screen, globalTable)) {
+        return nullptr;
+    }
+    if (!screen.HasSquarePixels()) {
+        m_strError = "Non-square pixels in GIF image.\nIgnoring that fact...";
+    }
+    CGIFImageDescriptor image;
+    if (!SkipToImage(file) || !ReadImageDescriptor(file, image)) {
+        return nullptr;
+    }
+    std::unique_ptr<unsigned char[]> pBuffer = DecodeImage(file, image, globalTable);
     // Only the first image is decoded; the rest of the file is left unread.
-    nWidth = w;
-    nHeight = h;
+    if (pBuffer) {
+        nWidth = image.nWidth;
+        nHeight = image.nHeight;
+    }
     return pBuffer;
 }

@@ -5,9 +5,13 @@
 #include <span>
 #include <string>
 
+#include "PictureLoadSettings.h"
+
 class CGIFFile;
 class CGIFLzwExpander;
+struct CGIFImageDescriptor;
 struct CGIFPalette;
+struct CGIFScreen;
 
 // The program's own GIF reader: the first image of a GIF87a or GIF89a file as packed R, G, B bytes,
 // rows top to bottom. Extensions are skipped, so transparency, delays and later frames have no effect.
@@ -16,7 +20,7 @@ struct CGIFPalette;
 class CGIFDecoder {
 public:
     CGIFDecoder();
-    // Refuses pictures of more than nMaxPixels pixels, as it does those above kMaxPixels by default.
+    // Refuses pictures of more than nMaxPixels pixels, as it does those above kMaxPicturePixels by default.
     explicit CGIFDecoder(std::uint64_t nMaxPixels);
     virtual ~CGIFDecoder();
 
@@ -31,13 +35,22 @@ public:
     // "No Error", the last failure's text, or the note on non-square pixels after a success.
     std::string m_strError;
 
-    // Pictures larger than this many pixels are refused before anything is allocated.
-    static constexpr std::uint64_t kMaxPixels = 33554432;
-
 private:
     // Everything after the file is open; strName is the path or the name given for memory.
     std::unique_ptr<unsigned char[]> Decode(CGIFFile& file, const std::string& strName, std::uint32_t& nWidth,
                                             std::uint32_t& nHeight);
+    // Each of these reads one part of the file and sets m_strError when it fails.
+    bool ReadHeader(CGIFFile& file, const std::string& strName);
+    // The screen descriptor and the global table, or the table in force when the file has none.
+    bool ReadScreen(CGIFFile& file, CGIFScreen& screen, CGIFPalette& globalTable);
+    // Blocks up to the first image: extensions are skipped, any other byte (the trailer too) is
+    // passed over. True once past the image separator.
+    bool SkipToImage(CGIFFile& file);
+    bool SkipExtension(CGIFFile& file);
+    bool ReadImageDescriptor(CGIFFile& file, CGIFImageDescriptor& image);
+    // The local table, if any, and the pixels; null when they fail.
+    std::unique_ptr<unsigned char[]> DecodeImage(CGIFFile& file, const CGIFImageDescriptor& image,
+                                                 const CGIFPalette& globalTable);
     // Reads nEntries colour triples into table; false when the file ends first.
     static bool ReadPalette(CGIFFile& file, int nEntries, CGIFPalette& table, int& nRead);
     // Reads the minimum code size and the pixels of one image; false only when that byte is missing.
@@ -45,5 +58,5 @@ private:
                                 std::uint32_t nHeight, const CGIFPalette& table, bool bInterlaced,
                                 CGIFLzwExpander& expander, std::uint8_t* pRowBuffer);
 
-    std::uint64_t m_nMaxPixels = kMaxPixels;
+    std::uint64_t m_nMaxPixels = kMaxPicturePixels;
 };

@@ -44,10 +44,6 @@ int CGIFFile::ReadDataBlock(std::uint8_t* pBlock) {
     return nLength;
 }
 
-void CGIFFile::SkipExtensionBlock(int /*nLabel*/) {
-    SkipSubBlocks();
-}
-
 void CGIFFile::SkipSubBlocks() {
     std::uint8_t aBlock[255];
     while (ReadDataBlock(aBlock) > 0) {

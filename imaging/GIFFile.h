@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-// The GIF file being decoded, read either through buffered standard input from a path or straight
+// The GIF file being decoded, read either through a buffered stdio stream opened on a path or straight
 // from bytes in memory, and its data sub-blocks: a length byte L, then L bytes; a zero length ends a
 // run of sub-blocks. Both sources give the same bytes and the same short reads.
 class CGIFFile {
@@ -30,8 +30,7 @@ public:
     // Reads one sub-block into pBlock (room for 255 bytes): its length, or -1 when the length byte or
     // the data cannot be read whole.
     int ReadDataBlock(std::uint8_t* pBlock);
-    // Discards sub-blocks up to the terminator or the end of the file. Every extension label alike.
-    void SkipExtensionBlock(int nLabel);
+    // Discards sub-blocks up to the terminator or the end of the file.
     void SkipSubBlocks();
     // Whether the last sub-block read had length 0.
     bool EmptyBlock() const { return m_bEmptyBlock; }

@@ -29,7 +29,6 @@ public:
         m_pIndices[m_nColumn++] = nIndex;
         return m_nColumn >= m_nWidth && FlushRows();
     }
-    bool Complete() const { return m_bComplete; }
     // Paints the pixels of a row left unfinished and clears every pixel the stream never reached.
     void Finish();
 

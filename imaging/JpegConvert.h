@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-// Turns one decoded row of nWidth pixels of nComponents samples into R, G, B bytes:
-// 3 copied, 1 (gray g) as g, g, g, 4 from CMYK or YCCK files as C*K/255, M*K/255, Y*K/255.
-// Any other count leaves pOut untouched (the layer's rows start black). False for four
-// components from a file of another colour space.
+// Turns one decoded row of nWidth pixels of nComponents samples into R, G, B bytes: 4 from CMYK or
+// YCCK files as C*K/255, M*K/255, Y*K/255. Any other count leaves pOut untouched (the layer's rows
+// start black; R, G, B and gray rows never come here). False for four components from a file of
+// another colour space.
 bool JpegConvertRow(const unsigned char* pIn, unsigned char* pOut, std::uint32_t nWidth, int nComponents,
                     bool bCmykFile);
 

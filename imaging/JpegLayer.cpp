@@ -1,5 +1,6 @@
 #include "JpegLayer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr std::uint64_t kMaxOutputBytes = 2147348478;
 // Rows asked of libjpeg per call; it hands back at most one row group (up to 16 rows) at a time.
 constexpr JDIMENSION kChunkRows = 16;
 
@@ -162,10 +162,6 @@ unsigned char* Decode(SJpegDecode& d, const SJpegHandle& handle, std::uint32_t& 
     }
     nWidth = d.cinfo.output_width;
     nHeight = d.cinfo.output_height;
-    if (nPixels * 3 > kMaxOutputBytes) {
-        SetLastError(kErrMemory);
-        return nullptr;
-    }
     unsigned char* pOut = AllocBuffer(nPixels * 3);
     if (pOut == nullptr) {
         SetLastError(kErrMemory);
@@ -206,7 +202,7 @@ SJpegHandle* NewHandle(std::int32_t nSourceKind) {
     hJpeg->nTag1 = kJpegHandleTag1;
     hJpeg->nTag2 = kJpegHandleTag2;
     hJpeg->nSourceKind = nSourceKind;
-    hJpeg->nMaxPixels = kJpegMaxPixels;
+    hJpeg->nMaxPixels = kMaxPicturePixels;
     return hJpeg;
 }
 
@@ -253,7 +249,7 @@ void JpegSetMaxPixels(SJpegHandle* hJpeg, std::uint64_t nMaxPixels) {
         SetLastError(kErrNullHandle);
         return;
     }
-    hJpeg->nMaxPixels = nMaxPixels;
+    hJpeg->nMaxPixels = std::min(nMaxPixels, kMaxPicturePixels);
 }
 
 void JpegSetRunFlag(SJpegHandle* hJpeg, const std::atomic<bool>* pbRunning) {

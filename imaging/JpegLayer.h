@@ -4,15 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "PictureLoadSettings.h"
+
 // A thin layer over libjpeg that turns a JPEG file (colour, grayscale or CMYK) into packed R, G, B
 // bytes. Failures are null results and the calling thread's last error code:
 //   0 success; 1 out of memory or a picture too large; 2 the file cannot be opened;
 //   3 libjpeg error while reading rows or finishing; 5 null handle; 9 libjpeg error while reading
 //   the header or starting; 28 four components that are neither CMYK nor YCCK; 38 handle not valid.
 struct SJpegHandle;
-
-// A tiny file can claim a huge picture: by default nothing is allocated for more than 32 megapixels.
-inline constexpr std::uint64_t kJpegMaxPixels = 33554432;
 
 // Opens a file source; null with last error 1 or 2.
 SJpegHandle* JpegOpenFile(const char* szPath);
@@ -22,7 +21,8 @@ SJpegHandle* JpegOpenFile(const char* szPath);
 // (an empty input needs a valid pointer, and then fails to decode as an empty file does).
 SJpegHandle* JpegOpenMemory(const unsigned char* pData, std::size_t nSize);
 
-// Refuses, with last error 1, pictures of more than nMaxPixels pixels (kJpegMaxPixels after open).
+// Refuses, with last error 1, pictures of more than nMaxPixels pixels (kMaxPicturePixels after open,
+// and never more than that).
 void JpegSetMaxPixels(SJpegHandle* hJpeg, std::uint64_t nMaxPixels);
 
 // Ends a decode of the handle, from whichever thread, once *pbRunning drops (null: never, as after

@@ -2,6 +2,10 @@
 
 #include <cstdint>
 
+// A few header bytes can claim a huge picture: the decoders allocate nothing for one of more than
+// 32 megapixels.
+inline constexpr std::uint64_t kMaxPicturePixels = 33554432;
+
 // Limits of a picture download; one set for the process.
 struct CPictureLoadSettings {
     // A body that grows past this many bytes is dropped like a download cut short, so a server

@@ -34,18 +34,6 @@ bool CPixelBitmap::Allocate(std::uint32_t nWidth, std::uint32_t nHeight) {
     return true;
 }
 
-bool CPixelBitmap::SetFromRGB(const unsigned char* pRGB, std::size_t nBytes) {
-    if (!m_pBits || pRGB == nullptr) {
-        return false;
-    }
-    const std::size_t nPixels = std::size_t{m_nWidth} * m_nHeight;
-    if (nBytes / 3 < nPixels) {
-        return false;
-    }
-    ConvertFromRGB(pRGB);
-    return true;
-}
-
 bool CPixelBitmap::CreateFromRGB(std::uint32_t nWidth, std::uint32_t nHeight, const unsigned char* pRGB,
                                  std::size_t nBytes) {
     if (!Allocate(nWidth, nHeight))

@@ -17,12 +17,9 @@ public:
     // or the memory cannot be had.
     bool Create(std::uint32_t nWidth, std::uint32_t nHeight);
 
-    // Sets every pixel from packed R, G, B bytes (width x height x 3, rows top to bottom); false when
-    // there are no pixels or fewer than that many bytes.
-    bool SetFromRGB(const unsigned char* pRGB, std::size_t nBytes);
-
-    // Create and SetFromRGB in one pass over the new buffer, for a caller that has every pixel:
-    // false, with no pixels, when either would fail.
+    // Replaces any pixels with a w x h buffer set from packed R, G, B bytes (w x h x 3, rows top to
+    // bottom), in one pass over the new buffer; false, with no pixels, when w or h is 0, the memory
+    // cannot be had or there are fewer than that many bytes.
     bool CreateFromRGB(std::uint32_t nWidth, std::uint32_t nHeight, const unsigned char* pRGB,
                        std::size_t nBytes);
 

@@ -3,8 +3,8 @@
 
 #include "GIFDecoder.h"
 #include "JpegLayer.h"
+#include "PictureDecoder.h"
 #include "StoreDump.h"
-#include "UpperCase.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -16,24 +16,6 @@ namespace {
 
 void Usage() {
     std::fputs("usage: kelvane-decode [--out DIR] FILE...\n", stderr);
-}
-
-enum class EDecoder { NONE, JPEG, GIF };
-
-// The loader's rule: the first occurrence of the ending must start four characters before the end.
-bool EndsWithFirst(const std::string& strUpper, const char* szEnding) {
-    return strUpper.size() >= 4 && strUpper.find(szEnding) == strUpper.size() - 4;
-}
-
-EDecoder ChooseDecoder(const std::string& strName) {
-    const std::string strUpper = UpperCased(strName);
-    if (EndsWithFirst(strUpper, ".JPG")) {
-        return EDecoder::JPEG;
-    }
-    if (EndsWithFirst(strUpper, ".GIF")) {
-        return EDecoder::GIF;
-    }
-    return EDecoder::NONE;
 }
 
 void WriteOut(const std::string& text) {
@@ -123,14 +105,14 @@ int main(int argc, char** argv) {
     bool bAllWritten = true;
     for (std::size_t i = nFirst; i < args.size(); ++i) {
         const std::string& strFile = args[i];
-        switch (ChooseDecoder(strFile)) {
-        case EDecoder::JPEG:
+        switch (ChoosePictureDecoder(strFile)) {
+        case EPictureDecoder::JPEG:
             bAllWritten = DecodeJpeg(strFile, pOutDir) && bAllWritten;
             break;
-        case EDecoder::GIF:
+        case EPictureDecoder::GIF:
             bAllWritten = DecodeGif(strFile, pOutDir) && bAllWritten;
             break;
-        case EDecoder::NONE:
+        case EPictureDecoder::NONE:
             WriteOut(EscapeField(strFile) + "\tskip\n");
             break;
         }

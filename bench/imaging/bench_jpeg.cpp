@@ -2,6 +2,7 @@
 // The peer does what a straightforward libjpeg program does: its standard file source and error
 // manager, one scanline at a time into a row buffer, then R, G, B into the output.
 
+#include "BenchJpegWriter.h"
 #include "JpegLayer.h"
 
 #include <benchmark/benchmark.h>
@@ -36,47 +37,24 @@ constexpr SSet kSets[] = {
 
 // Photo-like content: smooth shapes with a little noise, different for every file.
 void WriteJpeg(const std::string& strPath, const SSet& set, unsigned nSeed) {
-    std::FILE* pFile = std::fopen(strPath.c_str(), "wb");
-    if (pFile == nullptr) {
-        std::perror(strPath.c_str());
-        std::exit(1);
-    }
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr err{};
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, pFile);
-    cinfo.image_width = set.nWidth;
-    cinfo.image_height = set.nHeight;
-    cinfo.input_components = set.bGray ? 1 : 3;
-    cinfo.in_color_space = set.bGray ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 85, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPLE> row(std::size_t(set.nWidth) * cinfo.input_components);
+    const int nComponents = set.bGray ? 1 : 3;
     unsigned nState = nSeed * 2654435761u + 1;
-    while (cinfo.next_scanline < cinfo.image_height) {
-        const int y = static_cast<int>(cinfo.next_scanline);
+    WriteBenchJpeg(strPath, set.nWidth, set.nHeight, set.bGray, [&](int y, unsigned char* pRow) {
         for (int x = 0; x < set.nWidth; ++x) {
             nState = nState * 1103515245u + 12345u;
             const int noise = static_cast<int>((nState >> 16) % 17) - 8;
             const int cx = x - set.nWidth / 2 - static_cast<int>(nSeed % 7) * 5;
             const int cy = y - set.nHeight / 2;
             const int r2 = (cx * cx + cy * cy) * 256 / (set.nWidth * set.nWidth + 1);
-            for (int c = 0; c < cinfo.input_components; ++c) {
+            for (int c = 0; c < nComponents; ++c) {
                 const int v = (x * (3 + c) + y * (5 - c)) * 255 / (set.nWidth + set.nHeight) / 4 + r2 % 160 +
                               ((x / 24 + y / 24 + c) % 3) * 20 + noise;
-                row[std::size_t(x) * cinfo.input_components + c] = static_cast<JSAMPLE>(v < 0     ? 0
-                                                                                        : v > 255 ? 255
-                                                                                                  : v);
+                pRow[std::size_t(x) * nComponents + c] = static_cast<unsigned char>(v < 0     ? 0
+                                                                                    : v > 255 ? 255
+                                                                                              : v);
             }
         }
-        JSAMPROW pRow = row.data();
-        jpeg_write_scanlines(&cinfo, &pRow, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::fclose(pFile);
+    });
 }
 
 std::map<std::string, std::vector<std::string>> g_files;

@@ -2,6 +2,7 @@
 // transfer into the picture's bitmap) against the bare decode of the same file, interleaved in
 // the same run. The figure is the ratio load / decode; the transfer should add little to it.
 
+#include "BenchJpegWriter.h"
 #include "CollageImage.h"
 #include "DrawingContext.h"
 #include "GIFDecoder.h"
@@ -17,7 +18,6 @@
 #include <vector>
 
 #include <gif_lib.h>
-#include <jpeglib.h>
 
 namespace {
 
@@ -36,36 +36,13 @@ int Sample(int x, int y, int c, int nWidth, int nHeight, unsigned& nState) {
 }
 
 void WriteJpeg(const std::string& strPath, int nWidth, int nHeight) {
-    std::FILE* pFile = std::fopen(strPath.c_str(), "wb");
-    if (pFile == nullptr) {
-        std::perror(strPath.c_str());
-        std::exit(1);
-    }
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr err{};
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, pFile);
-    cinfo.image_width = static_cast<JDIMENSION>(nWidth);
-    cinfo.image_height = static_cast<JDIMENSION>(nHeight);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 85, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPLE> row(std::size_t(nWidth) * 3);
     unsigned nState = 7;
-    while (cinfo.next_scanline < cinfo.image_height) {
-        const int y = static_cast<int>(cinfo.next_scanline);
+    WriteBenchJpeg(strPath, nWidth, nHeight, false, [&](int y, unsigned char* pRow) {
         for (int x = 0; x < nWidth; ++x)
             for (int c = 0; c < 3; ++c)
-                row[std::size_t(x) * 3 + c] = static_cast<JSAMPLE>(Sample(x, y, c, nWidth, nHeight, nState));
-        JSAMPROW pRow = row.data();
-        jpeg_write_scanlines(&cinfo, &pRow, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::fclose(pFile);
+                pRow[std::size_t(x) * 3 + c] =
+                    static_cast<unsigned char>(Sample(x, y, c, nWidth, nHeight, nState));
+    });
 }
 
 void WriteGif(const std::string& strPath, int nWidth, int nHeight) {

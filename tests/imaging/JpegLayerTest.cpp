@@ -374,6 +374,21 @@ TEST(JpegRunFlagTest, DroppingTheFlagFromAnotherThreadEndsTheDecode) {
     EXPECT_EQ(got.nError, 9);
 }
 
+// A caller can lower the bound but not raise it: 8192 x 4097 is just past 32 megapixels.
+TEST(JpegLayerTest, HigherPixelLimitStaysAtThePictureBound) {
+    const std::vector<unsigned char> bytes = ManyScanJpeg(8192, 4097, 1);
+    SJpegHandle* hJpeg = JpegOpenMemory(bytes.data(), bytes.size());
+    JpegSetMaxPixels(hJpeg, kMaxPicturePixels * 2);
+    std::uint32_t nWidth = 0, nHeight = 0;
+    const BufferPtr pBuffer(JpegDecodeToRGB(hJpeg, nWidth, nHeight));
+    const int nError = JpegGetLastError();
+    JpegClose(hJpeg);
+    EXPECT_EQ(pBuffer, nullptr);
+    EXPECT_EQ(nError, 1);
+    EXPECT_EQ(nWidth, 8192u);
+    EXPECT_EQ(nHeight, 4097u);
+}
+
 TEST(JpegLayerTest, GrayPixelsHaveThreeEqualBytes) {
     const SLayerResult got = DecodeWithLayer(Fixture("gray_3x2.jpg"));
     ASSERT_NE(got.pBuffer, nullptr);
@@ -432,11 +447,14 @@ TEST(JpegLayerTest, HandleWithWrongTagsOrNoSourceIsRefused) {
     std::FILE* pFile = std::fopen(Fixture("colour_64x48.jpg").c_str(), "rb");
     ASSERT_NE(pFile, nullptr);
     const SJpegHandle rows[] = {
-        {kJpegHandleTag1 ^ 1, kJpegHandleTag2, kJpegSourceFile, pFile, nullptr, 0, kJpegMaxPixels, nullptr},
-        {kJpegHandleTag1, 0, kJpegSourceFile, pFile, nullptr, 0, kJpegMaxPixels, nullptr},
-        {kJpegHandleTag1, kJpegHandleTag2, kJpegSourceFile + 1, pFile, nullptr, 0, kJpegMaxPixels, nullptr},
-        {kJpegHandleTag1, kJpegHandleTag2, kJpegSourceFile, nullptr, nullptr, 0, kJpegMaxPixels, nullptr},
-        {kJpegHandleTag1, kJpegHandleTag2, kJpegSourceMemory, nullptr, nullptr, 0, kJpegMaxPixels, nullptr},
+        {kJpegHandleTag1 ^ 1, kJpegHandleTag2, kJpegSourceFile, pFile, nullptr, 0, kMaxPicturePixels,
+         nullptr},
+        {kJpegHandleTag1, 0, kJpegSourceFile, pFile, nullptr, 0, kMaxPicturePixels, nullptr},
+        {kJpegHandleTag1, kJpegHandleTag2, kJpegSourceFile + 1, pFile, nullptr, 0, kMaxPicturePixels,
+         nullptr},
+        {kJpegHandleTag1, kJpegHandleTag2, kJpegSourceFile, nullptr, nullptr, 0, kMaxPicturePixels, nullptr},
+        {kJpegHandleTag1, kJpegHandleTag2, kJpegSourceMemory, nullptr, nullptr, 0, kMaxPicturePixels,
+         nullptr},
     };
     for (const SJpegHandle& row : rows) {
         SJpegHandle handle = row;
@@ -601,8 +619,6 @@ TEST_P(JpegConvertRowTest, Converts) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, JpegConvertRowTest,
     ::testing::Values(
-        SConvertRow{"RgbCopied", 3, false, {1, 2, 3, 250, 251, 252}, true, {1, 2, 3, 250, 251, 252}},
-        SConvertRow{"GrayTripled", 1, false, {0, 200}, true, {0, 0, 0, 200, 200, 200}},
         SConvertRow{
             "CmykFullInk", 4, true, {255, 128, 0, 255, 10, 20, 30, 128}, true, {255, 128, 0, 5, 10, 15}},
         SConvertRow{"CmykNoKIsBlack", 4, true, {255, 128, 7, 0, 1, 1, 1, 0}, true, {0, 0, 0, 0, 0, 0}},

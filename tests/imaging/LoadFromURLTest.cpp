@@ -1,9 +1,10 @@
 #include "BitmapBudget.h"
 #include "CollageImage.h"
-#include "CrawlSession.h"
 #include "DownloadFile.h"
 #include "DrawingContext.h"
+#include "HttpSession.h"
 #include "JpegLayer.h"
+#include "ProcessLoadSettings.h"
 #include "SharedGlobals.h"
 #include "TestHttpServer.h"
 #include "Trace.h"
@@ -128,7 +129,7 @@ protected:
     }
     ~LoadFromURLTest() override {
         g_bRunning.store(false);
-        CCollageImage::SetLoadSettings(CPictureLoadSettings{});
+        CProcessLoadSettings::Set(CPictureLoadSettings{});
     }
 
     // The file every download of this process goes to.
@@ -138,7 +139,7 @@ protected:
     }
 
     CTestHttpServer m_server;
-    CCrawlSession m_crawler;
+    CHttpSession m_session;
     CDrawingContext m_dc;
     std::string m_strJpegPath;
     std::string m_strJpeg;
@@ -179,7 +180,7 @@ TEST_P(LoadEnding, DownloadedThenDecodedByTheEndingOfTheURL) {
     const std::string strPage = m_server.GetURL("/page.html");
 
     CCollageImage image;
-    EXPECT_EQ(image.LoadFromURL(&m_dc, &m_crawler, strURL, strPage), row.bLoaded);
+    EXPECT_EQ(image.LoadFromURL(&m_dc, &m_session, strURL, strPage), row.bLoaded);
 
     ASSERT_EQ(m_server.GetRequestCount(), 1u);
     EXPECT_EQ(m_server.GetRequests()[0].Target(), row.szTarget);
@@ -234,7 +235,7 @@ TEST_P(LoadScheme, RefusedWithNothingOpened) {
     m_server.SetPage("/pic.jpg", m_strJpeg);
     const std::string strURL = std::string(GetParam().szScheme) + m_server.GetServer() + "/pic.jpg";
     CCollageImage image;
-    EXPECT_FALSE(image.LoadFromURL(&m_dc, &m_crawler, strURL, strURL));
+    EXPECT_FALSE(image.LoadFromURL(&m_dc, &m_session, strURL, strURL));
     EXPECT_EQ(m_server.GetConnectionCount(), 0);
     EXPECT_EQ(image.imageURL, "");
     EXPECT_FALSE(image.HasBitmap());
@@ -249,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(Schemes, LoadScheme,
 TEST_F(LoadFromURLTest, OneByOneGifGivesOnePixelOfItsIndexColour) {
     m_server.SetPage("/dot.gif", kGif1x1);
     CCollageImage image;
-    ASSERT_TRUE(image.LoadFromURL(&m_dc, &m_crawler, m_server.GetURL("/dot.gif"), "http://page/"));
+    ASSERT_TRUE(image.LoadFromURL(&m_dc, &m_session, m_server.GetURL("/dot.gif"), "http://page/"));
     EXPECT_EQ(image.w, 1u);
     EXPECT_EQ(image.h, 1u);
     EXPECT_EQ(BitmapPixels(image), std::vector<std::uint32_t>{0xff123456u});
@@ -259,7 +260,7 @@ TEST_F(LoadFromURLTest, OneByOneGifGivesOnePixelOfItsIndexColour) {
 TEST_F(LoadFromURLTest, NullContextFailsAfterTheDecode) {
     m_server.SetPage("/pic.jpg", m_strJpeg);
     CCollageImage image;
-    EXPECT_FALSE(image.LoadFromURL(nullptr, &m_crawler, m_server.GetURL("/pic.jpg"), "http://page/"));
+    EXPECT_FALSE(image.LoadFromURL(nullptr, &m_session, m_server.GetURL("/pic.jpg"), "http://page/"));
     EXPECT_EQ(m_server.GetRequestCount(), 1u);
     EXPECT_EQ(image.w, m_nJpegWidth);
     EXPECT_FALSE(image.HasBitmap());
@@ -270,7 +271,7 @@ TEST_F(LoadFromURLTest, ServerThatCannotBeReachedFails) {
     const std::string strURL = m_server.GetURL("/pic.jpg");
     m_server.Stop();
     CCollageImage image;
-    EXPECT_FALSE(image.LoadFromURL(&m_dc, &m_crawler, strURL, strURL));
+    EXPECT_FALSE(image.LoadFromURL(&m_dc, &m_session, strURL, strURL));
     EXPECT_FALSE(image.HasBitmap());
 }
 
@@ -287,7 +288,7 @@ TEST_F(LoadFromURLTest, SwitchedOffHalfWayKeepsThePartAndFails) {
     CCollageImage image;
     bool bResult = true;
     std::thread loader(
-        [&] { bResult = image.LoadFromURL(&m_dc, &m_crawler, m_server.GetURL("/pic.jpg"), ""); });
+        [&] { bResult = image.LoadFromURL(&m_dc, &m_session, m_server.GetURL("/pic.jpg"), ""); });
     const auto tGiveUp = std::chrono::steady_clock::now() + 20s;
     while (FileSize(strPath) < kSent && std::chrono::steady_clock::now() < tGiveUp)
         std::this_thread::sleep_for(5ms);
@@ -305,7 +306,7 @@ TEST_F(LoadFromURLTest, SwitchedOffBeforeTheStartFetchesNothing) {
     m_server.SetPage("/pic.jpg", m_strJpeg);
     g_bRunning.store(false);
     CCollageImage image;
-    EXPECT_FALSE(image.LoadFromURL(&m_dc, &m_crawler, m_server.GetURL("/pic.jpg"), ""));
+    EXPECT_FALSE(image.LoadFromURL(&m_dc, &m_session, m_server.GetURL("/pic.jpg"), ""));
     EXPECT_EQ(m_server.GetRequestCount(), 0u);
 }
 
@@ -313,7 +314,7 @@ TEST_F(LoadFromURLTest, SwitchedOffBeforeTheStartFetchesNothing) {
 TEST_F(LoadFromURLTest, BodyCutShortByTheServerFails) {
     m_server.SetRoute("/pic.jpg", CTestRoute::Fault(CTestRoute::FAULT_CUT, m_strJpeg, m_strJpeg.size() / 2));
     CCollageImage image;
-    EXPECT_FALSE(image.LoadFromURL(&m_dc, &m_crawler, m_server.GetURL("/pic.jpg"), ""));
+    EXPECT_FALSE(image.LoadFromURL(&m_dc, &m_session, m_server.GetURL("/pic.jpg"), ""));
     EXPECT_FALSE(image.HasBitmap());
     EXPECT_EQ(image.imageURL, "");
 }
@@ -335,10 +336,10 @@ TEST_P(LoadBound, BodyPastTheBoundIsDropped) {
     CPictureLoadSettings settings;
     settings.nMaxDownloadBytes =
         static_cast<std::uint64_t>(static_cast<long>(m_strJpeg.size()) + GetParam().nBoundOffset);
-    CCollageImage::SetLoadSettings(settings);
+    CProcessLoadSettings::Set(settings);
     m_server.SetPage("/pic.jpg", m_strJpeg);
     CCollageImage image;
-    EXPECT_EQ(image.LoadFromURL(&m_dc, &m_crawler, m_server.GetURL("/pic.jpg"), ""), GetParam().bLoaded);
+    EXPECT_EQ(image.LoadFromURL(&m_dc, &m_session, m_server.GetURL("/pic.jpg"), ""), GetParam().bLoaded);
     EXPECT_LE(FileSize(DownloadPath()), settings.nMaxDownloadBytes);
 }
 
@@ -351,10 +352,10 @@ INSTANTIATE_TEST_SUITE_P(Bounds, LoadBound,
 TEST_F(LoadFromURLTest, EndlessBodyStopsAtTheBound) {
     CPictureLoadSettings settings;
     settings.nMaxDownloadBytes = 1u << 20;
-    CCollageImage::SetLoadSettings(settings);
+    CProcessLoadSettings::Set(settings);
     m_server.SetRoute("/endless.gif", CTestRoute::Fault(CTestRoute::FAULT_ENDLESS_LINE));
     CCollageImage image;
-    EXPECT_FALSE(image.LoadFromURL(&m_dc, &m_crawler, m_server.GetURL("/endless.gif"), ""));
+    EXPECT_FALSE(image.LoadFromURL(&m_dc, &m_session, m_server.GetURL("/endless.gif"), ""));
     const std::uint64_t nSize = FileSize(DownloadPath());
     EXPECT_LE(nSize, settings.nMaxDownloadBytes);
     EXPECT_GT(nSize, settings.nMaxDownloadBytes - 512);
@@ -383,13 +384,13 @@ TEST_P(LoadBudget, PictureThatWouldPassTheBudgetIsRefused) {
     CPictureLoadSettings settings;
     settings.nBitmapBudgetBytes =
         static_cast<std::uint64_t>(static_cast<long>(nBytes) + GetParam().nBudgetOffset);
-    CCollageImage::SetLoadSettings(settings);
+    CProcessLoadSettings::Set(settings);
     m_server.SetPage("/pic.gif", m_strGif);
     const std::uint64_t nBefore = CBitmapBudget::ForPictures().GetBytesInUse();
     {
         CCollageImage image;
         ::testing::internal::CaptureStderr();
-        const bool bLoaded = image.LoadFromURL(&m_dc, &m_crawler, m_server.GetURL("/pic.gif"), "");
+        const bool bLoaded = image.LoadFromURL(&m_dc, &m_session, m_server.GetURL("/pic.gif"), "");
         const std::string strTrace = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(bLoaded, GetParam().bLoaded);
         EXPECT_EQ(image.HasBitmap(), GetParam().bLoaded);
@@ -413,7 +414,7 @@ INSTANTIATE_TEST_SUITE_P(Budgets, LoadBudget,
 TEST_F(LoadFromURLTest, SmallFilesClaimingLargePicturesStopAtTheBudget) {
     CPictureLoadSettings settings;
     settings.nBitmapBudgetBytes = 10u << 20;
-    CCollageImage::SetLoadSettings(settings);
+    CProcessLoadSettings::Set(settings);
     m_server.SetPage("/claim.gif", GifClaiming(1024, 1024));
     m_server.SetPage("/dot.gif", kGif1x1);
     const std::string strClaim = m_server.GetURL("/claim.gif");
@@ -423,21 +424,21 @@ TEST_F(LoadFromURLTest, SmallFilesClaimingLargePicturesStopAtTheBudget) {
     std::vector<std::unique_ptr<CCollageImage>> pictures;
     for (int i = 0; i < 2; ++i) {
         pictures.push_back(std::make_unique<CCollageImage>());
-        ASSERT_TRUE(pictures.back()->LoadFromURL(&m_dc, &m_crawler, strClaim, "")) << i;
+        ASSERT_TRUE(pictures.back()->LoadFromURL(&m_dc, &m_session, strClaim, "")) << i;
         EXPECT_EQ(pictures.back()->Width(), 1024u);
     }
     EXPECT_EQ(budget.GetBytesInUse(), nBefore + (8u << 20));
     CCollageImage refused;
-    EXPECT_FALSE(refused.LoadFromURL(&m_dc, &m_crawler, strClaim, ""));
+    EXPECT_FALSE(refused.LoadFromURL(&m_dc, &m_session, strClaim, ""));
     EXPECT_FALSE(refused.HasBitmap());
     EXPECT_EQ(refused.imageURL, "");
     pictures.push_back(std::make_unique<CCollageImage>());
-    EXPECT_TRUE(pictures.back()->LoadFromURL(&m_dc, &m_crawler, m_server.GetURL("/dot.gif"), ""));
+    EXPECT_TRUE(pictures.back()->LoadFromURL(&m_dc, &m_session, m_server.GetURL("/dot.gif"), ""));
     EXPECT_EQ(budget.GetBytesInUse(), nBefore + (8u << 20) + 4);
 
     pictures.erase(pictures.begin());
     CCollageImage later;
-    EXPECT_TRUE(later.LoadFromURL(&m_dc, &m_crawler, strClaim, ""));
+    EXPECT_TRUE(later.LoadFromURL(&m_dc, &m_session, strClaim, ""));
     pictures.clear();
     EXPECT_EQ(budget.GetBytesInUse(), nBefore + (4u << 20));
 }
@@ -449,7 +450,7 @@ TEST_F(LoadFromURLTest, PicturesLoadedAndDestroyedOnTwoThreadsStayWithinTheBudge
     constexpr std::uint64_t kBudget = 9u << 20;
     CPictureLoadSettings settings;
     settings.nBitmapBudgetBytes = kBudget;
-    CCollageImage::SetLoadSettings(settings);
+    CProcessLoadSettings::Set(settings);
     m_server.SetPage("/claim.gif", GifClaiming(1024, 1024));
     m_server.SetPage("/dot.gif", kGif1x1);
     const std::uint64_t nBefore = CBitmapBudget::ForPictures().GetBytesInUse();
@@ -465,7 +466,7 @@ TEST_F(LoadFromURLTest, PicturesLoadedAndDestroyedOnTwoThreadsStayWithinTheBudge
         for (int i = 0; i < kLoads; ++i) {
             auto pImage = std::make_unique<CCollageImage>();
             const char* szTarget = i % 4 == 3 ? "/dot.gif" : "/claim.gif";
-            const bool bLoaded = pImage->LoadFromURL(&m_dc, &m_crawler, m_server.GetURL(szTarget), "");
+            const bool bLoaded = pImage->LoadFromURL(&m_dc, &m_session, m_server.GetURL(szTarget), "");
             const bool bWithin = CBitmapBudget::ForPictures().GetBytesInUse() <= nBefore + kBudget;
             std::lock_guard lock(mutex);
             bPassed = bPassed || !bWithin;
@@ -515,9 +516,9 @@ TEST_F(LoadFromURLTest, LaterDownloadReplacesTheWholeFile) {
     m_server.SetPage("/big.gif", m_strGif + std::string(5000, 'z'));
     m_server.SetPage("/dot.gif", kGif1x1);
     CCollageImage first;
-    first.LoadFromURL(&m_dc, &m_crawler, m_server.GetURL("/big.gif"), "");
+    first.LoadFromURL(&m_dc, &m_session, m_server.GetURL("/big.gif"), "");
     CCollageImage second;
-    EXPECT_TRUE(second.LoadFromURL(&m_dc, &m_crawler, m_server.GetURL("/dot.gif"), ""));
+    EXPECT_TRUE(second.LoadFromURL(&m_dc, &m_session, m_server.GetURL("/dot.gif"), ""));
     EXPECT_EQ(ReadWholeFile(DownloadPath()), kGif1x1);
 }
 

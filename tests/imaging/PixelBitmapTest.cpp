@@ -12,8 +12,6 @@ TEST(PixelBitmapTest, NewBitmapHasNoPixels) {
     EXPECT_EQ(bitmap.Bits(), nullptr);
     EXPECT_EQ(bitmap.Width(), 0u);
     EXPECT_EQ(bitmap.Height(), 0u);
-    const unsigned char rgb[3] = {1, 2, 3};
-    EXPECT_FALSE(bitmap.SetFromRGB(rgb, sizeof rgb));
 }
 
 TEST(PixelBitmapTest, ZeroSizeIsRefusedAndDropsOldPixels) {
@@ -51,15 +49,11 @@ TEST(PixelBitmapTest, RgbBytesBecomeOpaqueRgb32Pixels) {
     const std::uint32_t expected[6] = {0xff123456, 0xffff0080, 0xff000000,
                                        0xffffffff, 0xff010203, 0xffa0b0c0};
     CPixelBitmap bitmap;
-    ASSERT_TRUE(bitmap.Create(3, 2));
-    ASSERT_TRUE(bitmap.SetFromRGB(rgb.data(), rgb.size()));
-    CPixelBitmap inOnePass;
-    ASSERT_TRUE(inOnePass.CreateFromRGB(3, 2, rgb.data(), rgb.size()));
-    ASSERT_EQ(inOnePass.Width(), 3u);
-    ASSERT_EQ(inOnePass.Height(), 2u);
+    ASSERT_TRUE(bitmap.CreateFromRGB(3, 2, rgb.data(), rgb.size()));
+    ASSERT_EQ(bitmap.Width(), 3u);
+    ASSERT_EQ(bitmap.Height(), 2u);
     for (std::size_t i = 0; i < 6; ++i) {
         EXPECT_EQ(bitmap.Bits()[i], expected[i]) << i;
-        EXPECT_EQ(inOnePass.Bits()[i], expected[i]) << i;
     }
 }
 
@@ -67,11 +61,8 @@ TEST(PixelBitmapTest, TooFewBytesAreRefused) {
     const std::vector<unsigned char> rgb(3 * 4 - 1, 0x7f);
     CPixelBitmap bitmap;
     ASSERT_TRUE(bitmap.Create(2, 2));
-    EXPECT_FALSE(bitmap.SetFromRGB(rgb.data(), rgb.size()));
-    EXPECT_FALSE(bitmap.SetFromRGB(nullptr, 12));
-    EXPECT_EQ(bitmap.Bits()[3], 0xff000000u);
 
-    // Made in one pass, a refusal leaves no pixels at all.
+    // A refusal leaves no pixels at all, not even those the bitmap had.
     EXPECT_FALSE(bitmap.CreateFromRGB(2, 2, rgb.data(), rgb.size()));
     EXPECT_FALSE(bitmap.HasBitmap());
     EXPECT_EQ(bitmap.Width(), 0u);
