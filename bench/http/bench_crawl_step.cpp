@@ -3,6 +3,7 @@
 
 #include "CrawlSession.h"
 #include "HttpSession.h"
+#include "LoopbackProxyBypass.h"
 #include "SharedGlobals.h"
 #include "TestHttpServer.h"
 
@@ -49,8 +50,9 @@ std::size_t Discard(char*, std::size_t nSize, std::size_t nCount, void* pTotal) 
 }
 
 struct CSite {
+    CLoopbackProxyBypass proxyBypass; // first, so it is in place before any request
+
     CSite() {
-        ::setenv("no_proxy", "127.0.0.1", 1);
         for (int i = 0; i < kPages; ++i)
             server.SetPage("/p" + std::to_string(i) + ".html", MakePage(i));
     }

@@ -1,4 +1,5 @@
 #include "CrawlSession.h"
+#include "LoopbackProxyBypass.h"
 #include "SharedGlobals.h"
 #include "TestHttpServer.h"
 #include "Trace.h"
@@ -14,11 +15,9 @@ namespace {
 
 class CrawlStepTest : public ::testing::Test {
 protected:
-    CrawlStepTest() {
-        ::setenv("no_proxy", "127.0.0.1", 1);
-        ::setenv("NO_PROXY", "127.0.0.1", 1);
-        g_bRunning.store(true);
-    }
+    CLoopbackProxyBypass m_proxyBypass; // first, so it is in place before any request
+
+    CrawlStepTest() { g_bRunning.store(true); }
     ~CrawlStepTest() override { g_bRunning.store(false); }
 
     std::string URL(const std::string& strTarget) const { return m_server.GetURL(strTarget); }

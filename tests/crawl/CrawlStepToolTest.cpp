@@ -1,4 +1,5 @@
 #include "CommandOutput.h"
+#include "LoopbackProxyBypass.h"
 #include "TestHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -25,9 +26,9 @@ struct CrawlToolCase {
 
 class CrawlTool : public ::testing::TestWithParam<CrawlToolCase> {
 protected:
+    CLoopbackProxyBypass m_proxyBypass; // first, so it is in place before any request
+
     CrawlTool() {
-        ::setenv("no_proxy", "127.0.0.1", 1);
-        ::setenv("NO_PROXY", "127.0.0.1", 1);
         m_server.SetPage("/index.html",
                          "<A HREF=\"a.html\">\n<IMG SRC=\"pic.gif\">\n<a href=\"sub/b.html\">\n");
         m_server.SetPage(

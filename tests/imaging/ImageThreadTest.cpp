@@ -3,9 +3,11 @@
 #include "CrawlSession.h"
 #include "CrawlThread.h"
 #include "DrawingContext.h"
+#include "LoopbackProxyBypass.h"
 #include "Random.h"
 #include "SharedGlobals.h"
 #include "TestHttpServer.h"
+#include "WaitForWorkers.h"
 #include "WorkerThread.h"
 
 #include <gtest/gtest.h>
@@ -48,9 +50,9 @@ struct SWatch {
 
 class ImageThreadTest : public ::testing::Test {
 protected:
+    CLoopbackProxyBypass m_proxyBypass; // first, so it is in place before any request
+
     ImageThreadTest() {
-        ::setenv("no_proxy", "127.0.0.1", 1);
-        ::setenv("NO_PROXY", "127.0.0.1", 1);
         g_bRunning.store(true);
         g_pSharedDC.store(&m_dc);
         g_nImageIndex.store(0);
@@ -65,13 +67,6 @@ protected:
         WaitForWorkers();
         g_pFinishedImage.Take();
         g_pSharedDC.store(nullptr);
-    }
-
-    static bool WaitForWorkers() {
-        const auto tGiveUp = Clock::now() + 30s;
-        while (CWorkerThread::LiveCount() != 0 && Clock::now() < tGiveUp)
-            std::this_thread::sleep_for(1ms);
-        return CWorkerThread::LiveCount() == 0;
     }
 
     // The store of a fresh view: the start page, then the seed picture as its own page, then

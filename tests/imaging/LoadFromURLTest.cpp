@@ -4,6 +4,7 @@
 #include "DownloadFile.h"
 #include "DrawingContext.h"
 #include "JpegLayer.h"
+#include "LoopbackProxyBypass.h"
 #include "SharedGlobals.h"
 #include "TestHttpServer.h"
 #include "Trace.h"
@@ -117,9 +118,9 @@ std::vector<std::uint32_t> BitmapPixels(const CCollageImage& image) {
 
 class LoadFromURLTest : public ::testing::Test {
 protected:
+    CLoopbackProxyBypass m_proxyBypass; // first, so it is in place before any request
+
     LoadFromURLTest() {
-        ::setenv("no_proxy", "127.0.0.1", 1);
-        ::setenv("NO_PROXY", "127.0.0.1", 1);
         g_bRunning.store(true);
         m_strJpegPath = std::string(KELVANE_TEST_DATA) + "/jpeg/colour_64x48.jpg";
         m_strJpeg = ReadWholeFile(m_strJpegPath);

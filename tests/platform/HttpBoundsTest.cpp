@@ -1,4 +1,5 @@
 #include "HttpSession.h"
+#include "LoopbackProxyBypass.h"
 #include "TestHttpServer.h"
 #include "TransferError.h"
 
@@ -50,10 +51,9 @@ struct SOutcome {
 
 class HttpBoundsTest : public ::testing::Test {
 protected:
+    CLoopbackProxyBypass m_proxyBypass; // first, so it is in place before any request
+
     HttpBoundsTest() {
-        // The loopback server must be reached directly whatever proxy the environment names.
-        ::setenv("no_proxy", "127.0.0.1", 1);
-        ::setenv("NO_PROXY", "127.0.0.1", 1);
         m_session.SetRunningFlag(m_bRunning);
         m_session.SetSettings(ShortBounds());
         // A case that no bound ends is cut off here, so a failing test still ends.

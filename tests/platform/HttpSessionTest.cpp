@@ -1,4 +1,5 @@
 #include "HttpSession.h"
+#include "LoopbackProxyBypass.h"
 #include "TestHttpServer.h"
 #include "TransferError.h"
 
@@ -41,12 +42,9 @@ std::string BinaryBody(std::size_t nSize) {
 
 class HttpSessionTest : public ::testing::Test {
 protected:
-    HttpSessionTest() {
-        // The loopback server must be reached directly whatever proxy the environment names.
-        ::setenv("no_proxy", "127.0.0.1", 1);
-        ::setenv("NO_PROXY", "127.0.0.1", 1);
-        m_session.SetRunningFlag(m_bRunning);
-    }
+    CLoopbackProxyBypass m_proxyBypass; // first, so it is in place before any request
+
+    HttpSessionTest() { m_session.SetRunningFlag(m_bRunning); }
 
     // Clears the running flag once the server has seen n requests; returns when it did.
     std::thread StopWhenRequested(std::size_t n, Clock::time_point& tStopped) {
