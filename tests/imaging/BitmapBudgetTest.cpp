@@ -67,13 +67,13 @@ void PrintTo(const SBytesRow& row, std::ostream* os) {
     *os << row.szName;
 }
 
-class BitmapBytes : public ::testing::TestWithParam<SBytesRow> {};
+class BitmapBytesTest : public ::testing::TestWithParam<SBytesRow> {};
 
-TEST_P(BitmapBytes, FourBytesAPixel) {
+TEST_P(BitmapBytesTest, FourBytesAPixel) {
     EXPECT_EQ(CBitmapBudget::BytesFor(GetParam().nWidth, GetParam().nHeight), GetParam().nBytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, BitmapBytes,
+INSTANTIATE_TEST_SUITE_P(Sizes, BitmapBytesTest,
                          ::testing::Values(SBytesRow{"one_pixel", 1, 1, 4}, SBytesRow{"empty", 0, 7, 0},
                                            SBytesRow{"largest_gif_claim", 8192, 4096,
                                                      std::uint64_t{128} << 20},

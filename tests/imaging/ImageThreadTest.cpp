@@ -193,10 +193,10 @@ void PrintTo(const SIdleRow& row, std::ostream* os) {
     *os << row.szName;
 }
 
-class ImageThreadIdle : public ImageThreadTest, public ::testing::WithParamInterface<SIdleRow> {};
+class ImageThreadIdleTest : public ImageThreadTest, public ::testing::WithParamInterface<SIdleRow> {};
 
 // Switched off, or before the first paint: the thread ends at once and fetches nothing.
-TEST_P(ImageThreadIdle, NothingFetched) {
+TEST_P(ImageThreadIdleTest, NothingFetched) {
     SeedStore();
     g_bRunning.store(GetParam().bRunning);
     g_pSharedDC.store(GetParam().bContext ? &m_dc : nullptr);
@@ -209,7 +209,7 @@ TEST_P(ImageThreadIdle, NothingFetched) {
     EXPECT_EQ(m_server.GetConnectionCount(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Conditions, ImageThreadIdle,
+INSTANTIATE_TEST_SUITE_P(Conditions, ImageThreadIdleTest,
                          ::testing::Values(SIdleRow{"switched_off", false, true},
                                            SIdleRow{"no_context", true, false},
                                            SIdleRow{"neither", false, false}),

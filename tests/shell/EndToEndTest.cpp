@@ -43,7 +43,7 @@ int ServeFolder(CTestHttpServer& server, const QString& strFolder) {
 
 } // namespace
 
-class CEndToEndTest : public QObject {
+class EndToEndTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -59,7 +59,7 @@ private:
     std::unique_ptr<CKelvaneApp> m_pApp;
 };
 
-void CEndToEndTest::init() {
+void EndToEndTest::init() {
     m_pProfile = std::make_unique<CTestProfile>();
     m_pServer = std::make_unique<CTestHttpServer>();
     // The sample web links to other hosts: those requests go to the loopback server as a proxy,
@@ -69,7 +69,7 @@ void CEndToEndTest::init() {
     m_pApp = std::make_unique<CKelvaneApp>();
 }
 
-void CEndToEndTest::cleanup() {
+void EndToEndTest::cleanup() {
     m_pApp.reset();
     qunsetenv("http_proxy");
     m_pProxyBypass.reset();
@@ -77,7 +77,7 @@ void CEndToEndTest::cleanup() {
     m_pProfile.reset();
 }
 
-void CEndToEndTest::ShowsPicturesOfTheSampleWebAndClosesCleanly() {
+void EndToEndTest::ShowsPicturesOfTheSampleWebAndClosesCleanly() {
     QVERIFY(ServeFolder(*m_pServer, QStringLiteral(KELVANE_SOURCE_DIR "/samples/web")) > 0);
     const std::string strSite = m_pServer->GetURL("/");
 
@@ -139,5 +139,5 @@ void CEndToEndTest::ShowsPicturesOfTheSampleWebAndClosesCleanly() {
     QCOMPARE(g_pImageThread.load(), nullptr);
 }
 
-QTEST_MAIN(CEndToEndTest)
+QTEST_MAIN(EndToEndTest)
 #include "EndToEndTest.moc"

@@ -109,7 +109,7 @@ private:
 
 } // namespace
 
-class CSignalShutdownTest : public QObject {
+class SignalShutdownTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -117,7 +117,7 @@ private slots:
     void SignalEndsTheProgramAsClosingDoes();
 };
 
-void CSignalShutdownTest::SignalEndsTheProgramAsClosingDoes_data() {
+void SignalShutdownTest::SignalEndsTheProgramAsClosingDoes_data() {
     QTest::addColumn<int>("nSignal");
     QTest::newRow("SIGINT") << SIGINT;
     QTest::newRow("SIGTERM") << SIGTERM;
@@ -126,7 +126,7 @@ void CSignalShutdownTest::SignalEndsTheProgramAsClosingDoes_data() {
 
 // The program runs with a picture download under way, its file made; the signal must end it
 // within the shutdown bound, the file taken away, as closing the window does.
-void CSignalShutdownTest::SignalEndsTheProgramAsClosingDoes() {
+void SignalShutdownTest::SignalEndsTheProgramAsClosingDoes() {
     QFETCH(int, nSignal);
     CTestHttpServer server;
     server.SetPage("/index.html", "<HTML>\n<P>Nothing to follow.</P>\n</HTML>\n");
@@ -161,5 +161,5 @@ void CSignalShutdownTest::SignalEndsTheProgramAsClosingDoes() {
     QCOMPARE(WEXITSTATUS(program.Status()), 0);
 }
 
-QTEST_GUILESS_MAIN(CSignalShutdownTest)
+QTEST_GUILESS_MAIN(SignalShutdownTest)
 #include "SignalShutdownTest.moc"
