@@ -81,7 +81,7 @@ void BM_CrawlStepVersusCurl(benchmark::State& state) {
 
     Clock::duration crawlTime{}, curlTime{};
     std::int64_t nSteps = 0, nFetches = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         CCrawlSession crawler;
         crawler.AddUnvisitedURL(s_site.server.GetURL("/p0.html"));
         std::vector<std::string> urls;
@@ -113,6 +113,7 @@ void BM_SessionLinesVersusCurl(benchmark::State& state) {
     static CSite s_site;
     g_bRunning.store(true);
     std::vector<std::string> urls;
+    urls.reserve(kPages);
     for (int i = 0; i < kPages; ++i)
         urls.push_back(s_site.server.GetURL("/p" + std::to_string((i * 37) % kPages) + ".html"));
     CURL* pCurl = curl_easy_init();
@@ -123,7 +124,7 @@ void BM_SessionLinesVersusCurl(benchmark::State& state) {
     CHttpSession session;
 
     Clock::duration sessionTime{}, curlTime{};
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         const auto tSession = Clock::now();
         std::string strLine;
         for (const std::string& strURL : urls) {

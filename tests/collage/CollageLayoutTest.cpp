@@ -295,12 +295,15 @@ TEST_P(AdvanceCollageGateTest, StartsOneLoadOnlyWhenEverythingAllows) {
         pLoad = std::make_unique<CHeldImageThread>();
     }
     CCollageImage* pWaiting = nullptr;
+    // Held to the end, so that pWaiting never names a freed picture, even to the analyser.
+    std::unique_ptr<CCollageImage> pRefused;
     if (row.bPictureWaiting) {
         auto pOwned = std::make_unique<CCollageImage>();
         pOwned->w = 10;
         pOwned->h = 10;
         pWaiting = pOwned.get();
-        ASSERT_EQ(g_pFinishedImage.Put(std::move(pOwned)), nullptr);
+        pRefused = g_pFinishedImage.Put(std::move(pOwned));
+        ASSERT_EQ(pRefused, nullptr);
     }
 
     CCollageLayout::ImageArray images;

@@ -339,7 +339,8 @@ private slots:
         WhenModal(qApp, [bRestart](QWidget* pModal) {
             auto* pEdit = pModal->findChild<QLineEdit*>();
             auto* pCheck = pModal->findChild<QCheckBox*>();
-            QVERIFY(pEdit != nullptr && pCheck != nullptr);
+            if (pEdit == nullptr || pCheck == nullptr)
+                QFAIL("the dialog lacks its line edit or its check box");
             QCOMPARE(pEdit->text(), QString("http://"));
             QVERIFY(pCheck->isChecked());
             pEdit->setText("http://127.0.0.1/next.html");
@@ -401,7 +402,8 @@ private slots:
         WhenModal(qApp, [&strPage, bRestart](QWidget* pModal) {
             auto* pEdit = pModal->findChild<QLineEdit*>();
             auto* pCheck = pModal->findChild<QCheckBox*>();
-            QVERIFY(pEdit != nullptr && pCheck != nullptr);
+            if (pEdit == nullptr || pCheck == nullptr)
+                QFAIL("the dialog lacks its line edit or its check box");
             pEdit->setText(QString::fromStdString(strPage));
             pCheck->setChecked(bRestart);
             static_cast<QDialog*>(pModal)->accept();

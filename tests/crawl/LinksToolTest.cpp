@@ -31,7 +31,7 @@ class LinksToolTest : public ::testing::TestWithParam<ToolCase> {};
 TEST_P(LinksToolTest, PrintsTheDocumentedFormatToTheByte) {
     const std::string strData = std::string(KELVANE_TEST_DATA) + "/links/";
     std::string strArguments = GetParam().arguments;
-    for (std::size_t n; (n = strArguments.find("@")) != std::string::npos;)
+    for (std::size_t n; (n = strArguments.find('@')) != std::string::npos;)
         strArguments.replace(n, 1, strData);
     int nExit = 0;
     const std::string out = RunTool(strArguments, nExit);

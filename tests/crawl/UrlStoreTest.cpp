@@ -217,6 +217,7 @@ TEST(UrlStoreTest, ConcurrentUseKeepsTheInvariants) {
     CCrawlSession crawler;
     std::atomic<bool> bStop{false};
     std::vector<std::thread> threads;
+    threads.reserve(3);
     for (int t = 0; t < 3; ++t)
         threads.emplace_back([&, t] {
             for (int i = 0; i < 4000; ++i) {

@@ -106,6 +106,7 @@ private slots:
 void ListingDialogsTest::currentImagesInDrawingOrder() {
     CCrawlSession crawler;
     std::vector<std::string> urls;
+    urls.reserve(12);
     for (int i = 0; i < 12; ++i)
         urls.push_back("http://h.example/p" + std::to_string(i) + ".gif");
     urls[7] = urls[2]; // two pictures from one URL give two equal items
@@ -163,8 +164,8 @@ void ListingDialogsTest::currentImagesEmptyWithoutSources() {
 void ListingDialogsTest::currentImagesDoubleClick() {
     CUrlRecorder opened;
     CCrawlSession crawler;
-    const std::vector<std::string> urls = {"http://a.example/1.gif", "http://b.example/caf\xE9.jpg",
-                                           "https://c.example/3.gif"};
+    std::vector<std::string> urls = {"http://a.example/1.gif", "http://b.example/caf\xE9.jpg",
+                                     "https://c.example/3.gif"};
     CCurrentImagesDlg dlg;
     dlg.m_pCrawler = &crawler;
     dlg.m_fnImageURLs = [&urls] { return urls; };
@@ -437,7 +438,7 @@ void ListingDialogsTest::onlyLeftDoubleClickOpens() {
         DoubleClick(pTree, pTree->visualItemRect(pItem).center(), button);
         QCOMPARE(pTree->selectedItems(), QList<QTreeWidgetItem*>({pItem}));
     } else {
-        const std::vector<std::string> urls = {strURL.toStdString()};
+        std::vector<std::string> urls = {strURL.toStdString()};
         CCurrentImagesDlg dlg;
         dlg.m_pCrawler = &crawler;
         dlg.m_fnImageURLs = [&urls] { return urls; };

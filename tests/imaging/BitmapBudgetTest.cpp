@@ -35,7 +35,7 @@ TEST(BitmapBudgetTest, BytesComeBackWhenTheReservationGoes) {
     {
         CBitmapBudget::CReservation held = budget.Reserve(300);
         CBitmapBudget::CReservation moved = std::move(held);
-        EXPECT_FALSE(held);
+        EXPECT_FALSE(held); // NOLINT(bugprone-use-after-move): what a move leaves is under test
         EXPECT_EQ(moved.GetBytes(), 300u);
         EXPECT_EQ(budget.GetBytesInUse(), 300u);
         // Assigning over a reservation gives its bytes back.
@@ -93,6 +93,7 @@ TEST(BitmapBudgetTest, ThreadsTogetherStayWithinTheLimit) {
     std::atomic<int> nTaken{0};
     std::atomic<int> nRefused{0};
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             std::vector<CBitmapBudget::CReservation> held;

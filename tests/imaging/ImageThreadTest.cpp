@@ -241,7 +241,9 @@ TEST_F(ImageThreadTest, FullSlotIsNeverOverwritten) {
     SeedStore();
     auto pOwned = std::make_unique<CCollageImage>();
     const CCollageImage* pWaiting = pOwned.get();
-    ASSERT_EQ(g_pFinishedImage.Put(std::move(pOwned)), nullptr);
+    // Held to the end, so that pWaiting never names a freed picture, even to the analyser.
+    const std::unique_ptr<CCollageImage> pRefused = g_pFinishedImage.Put(std::move(pOwned));
+    ASSERT_EQ(pRefused, nullptr);
     EXPECT_EQ(ImageThreadProc(&m_crawler), 0u);
     EXPECT_EQ(m_server.GetRequestCount(), 1u);
     EXPECT_EQ(g_pFinishedImage.Take().get(), pWaiting);

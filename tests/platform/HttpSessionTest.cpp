@@ -231,6 +231,7 @@ TEST_F(HttpSessionTest, ThreadsShareOneSession) {
     m_server.SetPage("/page", std::string(20000, 'p') + "\n");
     m_server.SetPage("/picture", BinaryBody(50000));
     std::vector<std::thread> threads;
+    threads.reserve(4);
     std::atomic<int> nGood{0};
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&, t] {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <thread>
 #include <vector>
 
@@ -9,6 +10,7 @@ namespace {
 
 std::vector<int> FirstDraws(int n) {
     std::vector<int> values;
+    values.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
         values.push_back(Rand());
     return values;

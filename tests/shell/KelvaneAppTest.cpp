@@ -108,7 +108,7 @@ void KelvaneAppTest::cleanup() {
 }
 
 QString KelvaneAppTest::MakeFile(const QString& strName, const QByteArray& content) {
-    const QString path = m_pFiles->filePath(strName);
+    QString path = m_pFiles->filePath(strName);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
         qFatal("cannot write a test file");

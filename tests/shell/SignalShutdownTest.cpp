@@ -51,7 +51,7 @@ public:
                 env[strName] = strValue;
         }
         for (const auto& [strName, strValue] : env)
-            m_env.push_back(strName + "=" + strValue);
+            m_env.push_back(std::string(strName).append("=").append(strValue));
         m_args = args;
         // Everything the child needs is made before the fork: it only execs.
         std::vector<char*> argv;
