@@ -102,7 +102,7 @@ void Report(benchmark::State& state) {
 
 void BM_Floor(benchmark::State& state) {
     const bool bMinified = state.range(0) != 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         CGeneratedBody body(Chunk(bMinified));
         std::string line, upper;
         std::size_t nFound = 0;
@@ -118,7 +118,7 @@ void BM_Floor(benchmark::State& state) {
 void BM_ParsePage(benchmark::State& state) {
     const bool bMinified = state.range(0) != 0;
     g_bRunning = true;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         CCrawlSession crawler;
         crawler.SetCurrentURL("http://www.example.com/news/index.html");
         crawler.SetCurrentPage("www.example.com", "/news/index.html");

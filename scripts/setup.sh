@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs, from Debian packages, everything Kelvane needs to build, test,
+# Installs, from Debian packages, everything Kelvane needs to build, lint, test,
 # fuzz, benchmark and run. Only missing packages are installed; running it
 # again does nothing.
 set -euo pipefail
@@ -8,7 +8,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libcurl4-openssl-dev libjpeg62-turbo-dev qt6-base-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format clang-tidy
   libgif-dev libstb-dev
   xvfb xauth x11-utils imagemagick
   python3 python3-pil

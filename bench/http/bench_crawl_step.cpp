@@ -3,6 +3,7 @@
 
 #include "CrawlSession.h"
 #include "HttpSession.h"
+#include "LoopbackProxyBypass.h"
 #include "SharedGlobals.h"
 #include "TestHttpServer.h"
 
@@ -49,8 +50,9 @@ std::size_t Discard(char*, std::size_t nSize, std::size_t nCount, void* pTotal) 
 }
 
 struct CSite {
+    CLoopbackProxyBypass proxyBypass; // first, so it is in place before any request
+
     CSite() {
-        ::setenv("no_proxy", "127.0.0.1", 1);
         for (int i = 0; i < kPages; ++i)
             server.SetPage("/p" + std::to_string(i) + ".html", MakePage(i));
     }
@@ -79,7 +81,7 @@ void BM_CrawlStepVersusCurl(benchmark::State& state) {
 
     Clock::duration crawlTime{}, curlTime{};
     std::int64_t nSteps = 0, nFetches = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         CCrawlSession crawler;
         crawler.AddUnvisitedURL(s_site.server.GetURL("/p0.html"));
         std::vector<std::string> urls;
@@ -111,6 +113,7 @@ void BM_SessionLinesVersusCurl(benchmark::State& state) {
     static CSite s_site;
     g_bRunning.store(true);
     std::vector<std::string> urls;
+    urls.reserve(kPages);
     for (int i = 0; i < kPages; ++i)
         urls.push_back(s_site.server.GetURL("/p" + std::to_string((i * 37) % kPages) + ".html"));
     CURL* pCurl = curl_easy_init();
@@ -121,7 +124,7 @@ void BM_SessionLinesVersusCurl(benchmark::State& state) {
     CHttpSession session;
 
     Clock::duration sessionTime{}, curlTime{};
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         const auto tSession = Clock::now();
         std::string strLine;
         for (const std::string& strURL : urls) {

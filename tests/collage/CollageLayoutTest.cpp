@@ -20,7 +20,7 @@
 namespace {
 
 // The first draws of a fresh thread's generator, the sequence every row below runs on.
-TEST(RandomSequence, FreshThreadStartsWithTheKnownDraws) {
+TEST(RandomSequenceTest, FreshThreadStartsWithTheKnownDraws) {
     std::vector<int> draws;
     std::thread([&] {
         for (int i = 0; i < 6; ++i) {
@@ -62,7 +62,7 @@ std::ostream& operator<<(std::ostream& os, const LayoutRow& row) {
     return os << row.name;
 }
 
-class CollageLayoutTable : public testing::TestWithParam<LayoutRow> {};
+class CollageLayoutTableTest : public testing::TestWithParam<LayoutRow> {};
 
 std::string LinkText(const CCollageImage* pLink, const std::vector<CCollageImage*>& ids,
                      const CCollageImage* pBlocker) {
@@ -80,7 +80,7 @@ std::string LinkText(const CCollageImage* pLink, const std::vector<CCollageImage
     return "?";
 }
 
-TEST_P(CollageLayoutTable, PlacesAndEvicts) {
+TEST_P(CollageLayoutTableTest, PlacesAndEvicts) {
     const LayoutRow& row = GetParam();
     std::vector<Expected> actual;
     int nNextDraw = -1;
@@ -147,7 +147,7 @@ TEST_P(CollageLayoutTable, PlacesAndEvicts) {
 const CRect kClient{0, 0, 640, 480};
 
 INSTANTIATE_TEST_SUITE_P(
-    EdgeCases, CollageLayoutTable,
+    EdgeCases, CollageLayoutTableTest,
     testing::Values(
         // Centred on (320, 240), without a draw.
         LayoutRow{"FirstPictureCentredWithoutDraw", kClient, {{100, 50}}, {{0, 270, 215, "- - - -"}}, 16838},
@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
                   10113}),
     [](const testing::TestParamInfo<LayoutRow>& info) { return std::string(info.param.name); });
 
-TEST(CollageLayout, ImageAtFindsTheTopmostPicture) {
+TEST(CollageLayoutTest, ImageAtFindsTheTopmostPicture) {
     CCollageLayout::ImageArray images;
     for (std::int32_t x : {0, 5}) {
         auto pImage = std::make_unique<CCollageImage>();
@@ -270,7 +270,7 @@ std::ostream& operator<<(std::ostream& os, const GateRow& row) {
     return os << row.name;
 }
 
-class AdvanceCollageGate : public testing::TestWithParam<GateRow> {
+class AdvanceCollageGateTest : public testing::TestWithParam<GateRow> {
 protected:
     void TearDown() override {
         delete g_pSharedDC.exchange(nullptr);
@@ -280,7 +280,7 @@ protected:
     }
 };
 
-TEST_P(AdvanceCollageGate, StartsOneLoadOnlyWhenEverythingAllows) {
+TEST_P(AdvanceCollageGateTest, StartsOneLoadOnlyWhenEverythingAllows) {
     const GateRow& row = GetParam();
     CCrawlSession crawler;
     for (int i = 0; i < row.nImageURLs; ++i) {
@@ -296,12 +296,15 @@ TEST_P(AdvanceCollageGate, StartsOneLoadOnlyWhenEverythingAllows) {
         pLoad = std::make_unique<CHeldImageThread>();
     }
     CCollageImage* pWaiting = nullptr;
+    // Held to the end, so that pWaiting never names a freed picture, even to the analyser.
+    std::unique_ptr<CCollageImage> pRefused;
     if (row.bPictureWaiting) {
         auto pOwned = std::make_unique<CCollageImage>();
         pOwned->w = 10;
         pOwned->h = 10;
         pWaiting = pOwned.get();
-        ASSERT_EQ(g_pFinishedImage.Put(std::move(pOwned)), nullptr);
+        pRefused = g_pFinishedImage.Put(std::move(pOwned));
+        ASSERT_EQ(pRefused, nullptr);
     }
 
     CCollageLayout::ImageArray images;
@@ -337,7 +340,7 @@ TEST_P(AdvanceCollageGate, StartsOneLoadOnlyWhenEverythingAllows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Gates, AdvanceCollageGate,
+    Gates, AdvanceCollageGateTest,
     testing::Values(GateRow{"AllowedStartsOne", true, true, false, false, 3, true},
                     GateRow{"WaitingPictureIsPlacedThenTheNextLoadStarts", true, true, false, true, 3, true},
                     GateRow{"OnlySeedPictureLoadsIndexZero", true, true, false, false, 1, true},
@@ -350,7 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Pictures on screen that hold the whole budget would refuse every new one for ever: a refusal
 // makes the next tick without a finished picture remove one, and only such a refusal does.
-TEST(AdvanceCollage, RemovesOnePictureAfterARefusalForTheBudget) {
+TEST(AdvanceCollageTest, RemovesOnePictureAfterARefusalForTheBudget) {
     CBitmapBudget& budget = CBitmapBudget::ForPictures();
     const std::uint64_t nOldLimit = budget.GetLimit();
     budget.SetLimit(budget.GetBytesInUse() + 1000);

@@ -16,6 +16,7 @@
 #include "ImageThread.h"
 #include "KelvaneView.h"
 #include "TestHttpServer.h"
+#include "WaitForWorkers.h"
 #include "WorkerThread.h"
 
 namespace {
@@ -23,17 +24,6 @@ namespace {
 constexpr const char* kChildVariable = "KELVANE_VIEW_ABANDON_CHILD";
 // The child's shutdown bound, short so that the test need not wait the real one.
 constexpr std::chrono::milliseconds kChildShutdownWait{500};
-
-bool WaitForWorkers() {
-    QDeadlineTimer deadline(10000);
-    while (g_pCrawlThread.load() != nullptr || g_pImageThread.load() != nullptr) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 // A worker's thread-local clean-up that takes a while, as closing its libcurl handles can.
 std::atomic<bool> g_bCleanedUp{false};

@@ -17,29 +17,18 @@
 #include "CrawlThread.h"
 #include "ImageThread.h"
 #include "KelvaneView.h"
+#include "LoopbackProxyBypass.h"
 #include "ServerEntry.h"
 #include "SharedGlobals.h"
 #include "TestHttpServer.h"
+#include "WaitForWorkers.h"
+#include "WhenModal.h"
 
 namespace {
 
-// Runs fn on the next modal dialog once it is up, from inside its own event loop.
-void WhenModal(std::function<void(QWidget*)> fn) {
-    auto* pPoll = new QTimer;
-    pPoll->setInterval(10);
-    QObject::connect(pPoll, &QTimer::timeout, [pPoll, fn = std::move(fn)] {
-        if (QWidget* pModal = QApplication::activeModalWidget()) {
-            pPoll->stop();
-            pPoll->deleteLater();
-            fn(pModal);
-        }
-    });
-    pPoll->start();
-}
-
 // Types into the dialog's one line edit and presses OK.
 void AcceptWithText(const QString& strText) {
-    WhenModal([strText](QWidget* pModal) {
+    WhenModal(qApp, [strText](QWidget* pModal) {
         auto* pEdit = pModal->findChild<QLineEdit*>();
         QVERIFY(pEdit != nullptr);
         pEdit->setText(strText);
@@ -62,17 +51,6 @@ std::unique_ptr<CCollageImage> MakePicture(int nWidth, int nHeight, QRgb color, 
 void Deliver(CKelvaneView& view, std::unique_ptr<CCollageImage> pImage) {
     QVERIFY(g_pFinishedImage.Put(std::move(pImage)) == nullptr);
     view.OnTimer(CKelvaneView::kCollageTimerID);
-}
-
-bool WaitForWorkers() {
-    QDeadlineTimer deadline(10000);
-    while (g_pCrawlThread.load() != nullptr || g_pImageThread.load() != nullptr) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QThread::msleep(1);
-    }
-    return true;
 }
 
 // Records the URLs the desktop would have opened.
@@ -225,7 +203,7 @@ private slots:
         watch.pView = pView.get();
         watch.pPainted = &painted;
         pView->installEventFilter(&watch);
-        WhenModal([](QWidget* pModal) {
+        WhenModal(qApp, [](QWidget* pModal) {
             auto* pDialog = qobject_cast<QColorDialog*>(pModal);
             QVERIFY(pDialog != nullptr);
             QCOMPARE(pDialog->currentColor(), QColor(255, 255, 255));
@@ -360,10 +338,11 @@ private slots:
         const std::size_t nHostsBefore = crawler.CopyServers().size();
         Deliver(*pView, MakePicture(20, 20, kRed));
 
-        WhenModal([bRestart](QWidget* pModal) {
+        WhenModal(qApp, [bRestart](QWidget* pModal) {
             auto* pEdit = pModal->findChild<QLineEdit*>();
             auto* pCheck = pModal->findChild<QCheckBox*>();
-            QVERIFY(pEdit != nullptr && pCheck != nullptr);
+            if (pEdit == nullptr || pCheck == nullptr)
+                QFAIL("the dialog lacks its line edit or its check box");
             QCOMPARE(pEdit->text(), QString("http://"));
             QVERIFY(pCheck->isChecked());
             pEdit->setText("http://127.0.0.1/next.html");
@@ -406,7 +385,7 @@ private slots:
 
     void goToURLIsFetchedAtTheNextCrawlStep() {
         QFETCH(bool, bRestart);
-        qputenv("no_proxy", "127.0.0.1");
+        const CLoopbackProxyBypass proxyBypass;
         CTestHttpServer server;
         server.SetPage("/dir/page.html", "<A HREF=\"next.html\">next</A>\n"
                                          "<A HREF=\"/top.html\">top</A>\n"
@@ -422,10 +401,11 @@ private slots:
             crawler.AddUnvisitedURL(server.GetURL("/stored" + std::to_string(i) + ".html"));
         }
 
-        WhenModal([&strPage, bRestart](QWidget* pModal) {
+        WhenModal(qApp, [&strPage, bRestart](QWidget* pModal) {
             auto* pEdit = pModal->findChild<QLineEdit*>();
             auto* pCheck = pModal->findChild<QCheckBox*>();
-            QVERIFY(pEdit != nullptr && pCheck != nullptr);
+            if (pEdit == nullptr || pCheck == nullptr)
+                QFAIL("the dialog lacks its line edit or its check box");
             pEdit->setText(QString::fromStdString(strPage));
             pCheck->setChecked(bRestart);
             static_cast<QDialog*>(pModal)->accept();
@@ -483,7 +463,7 @@ private slots:
         QFETCH(bool, bSwitchOffFirst);
         QFETCH(QString, strPath);
         QFETCH(bool, bRestart);
-        qputenv("no_proxy", "127.0.0.1");
+        const CLoopbackProxyBypass proxyBypass;
         CTestHttpServer server;
         server.SetPage("/next.html", "nothing to follow\n");
         auto pView = MakeView(server.GetURL("/gone.html"));
@@ -498,7 +478,7 @@ private slots:
         }
 
         const std::string strNext = server.GetURL(strPath.toStdString());
-        WhenModal([&strNext, bRestart](QWidget* pModal) {
+        WhenModal(qApp, [&strNext, bRestart](QWidget* pModal) {
             auto* pEdit = pModal->findChild<QLineEdit*>();
             QVERIFY(pEdit != nullptr);
             pEdit->setText(QString::fromStdString(strNext));
@@ -522,7 +502,7 @@ private slots:
         AcceptWithText("10");
         pView->OnSetPause();
         QSignalSpy spy(pView.get(), &CKelvaneView::StatusTextChanged);
-        WhenModal([&spy](QWidget* pModal) {
+        WhenModal(qApp, [&spy](QWidget* pModal) {
             auto* pPoll = new QTimer(pModal);
             QObject::connect(pPoll, &QTimer::timeout, pModal, [&spy, pModal] {
                 if (spy.count() >= 5) {

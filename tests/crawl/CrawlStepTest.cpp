@@ -1,4 +1,5 @@
 #include "CrawlSession.h"
+#include "LoopbackProxyBypass.h"
 #include "SharedGlobals.h"
 #include "TestHttpServer.h"
 #include "Trace.h"
@@ -14,11 +15,9 @@ namespace {
 
 class CrawlStepTest : public ::testing::Test {
 protected:
-    CrawlStepTest() {
-        ::setenv("no_proxy", "127.0.0.1", 1);
-        ::setenv("NO_PROXY", "127.0.0.1", 1);
-        g_bRunning.store(true);
-    }
+    CLoopbackProxyBypass m_proxyBypass; // first, so it is in place before any request
+
+    CrawlStepTest() { g_bRunning.store(true); }
     ~CrawlStepTest() override { g_bRunning.store(false); }
 
     std::string URL(const std::string& strTarget) const { return m_server.GetURL(strTarget); }
@@ -108,10 +107,10 @@ struct ModeCase {
     int nIndex;
 };
 
-class CrawlMode : public CrawlStepTest, public ::testing::WithParamInterface<ModeCase> {};
+class CrawlModeTest : public CrawlStepTest, public ::testing::WithParamInterface<ModeCase> {};
 
 // Four URLs on one host; a fresh thread's first draw is 16838, and 16838 mod 4 is 2.
-TEST_P(CrawlMode, TakesTheURLAtTheModesIndex) {
+TEST_P(CrawlModeTest, TakesTheURLAtTheModesIndex) {
     Strings urls;
     for (int i = 0; i < 4; ++i) {
         urls.push_back(URL("/p" + std::to_string(i) + ".html"));
@@ -126,7 +125,7 @@ TEST_P(CrawlMode, TakesTheURLAtTheModesIndex) {
     EXPECT_EQ(m_crawler.GetUnvisitedCount(), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, CrawlMode,
+INSTANTIATE_TEST_SUITE_P(Modes, CrawlModeTest,
                          ::testing::Values(ModeCase{"first", CRAWL_FIRST, 0}, ModeCase{"last", CRAWL_LAST, 3},
                                            ModeCase{"random", CRAWL_RANDOM, 2}, ModeCase{"unknown_two", 2, 0},
                                            ModeCase{"unknown_negative", -1, 0}),
@@ -137,10 +136,10 @@ struct StatusCase {
     int nStatus;
 };
 
-class CrawlAnswer : public CrawlStepTest, public ::testing::WithParamInterface<StatusCase> {};
+class CrawlAnswerTest : public CrawlStepTest, public ::testing::WithParamInterface<StatusCase> {};
 
 // Redirects are not followed, no answer but 200 is read, and the URL stays visited.
-TEST_P(CrawlAnswer, OtherThanOkIsDroppedUnread) {
+TEST_P(CrawlAnswerTest, OtherThanOkIsDroppedUnread) {
     CTestRoute route =
         CTestRoute::Status(GetParam().nStatus, "<A HREF=\"linked.html\">\n<IMG SRC=\"p.gif\">\n");
     route.headers.push_back("Location: " + URL("/target.html"));
@@ -156,7 +155,7 @@ TEST_P(CrawlAnswer, OtherThanOkIsDroppedUnread) {
     EXPECT_EQ(m_crawler.GetImageCount(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, CrawlAnswer,
+INSTANTIATE_TEST_SUITE_P(Codes, CrawlAnswerTest,
                          ::testing::Values(StatusCase{"moved", 301}, StatusCase{"found", 302},
                                            StatusCase{"missing", 404}, StatusCase{"server_error", 500}),
                          [](const auto& info) { return std::string(info.param.name); });

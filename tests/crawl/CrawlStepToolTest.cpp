@@ -1,4 +1,5 @@
 #include "CommandOutput.h"
+#include "LoopbackProxyBypass.h"
 #include "TestHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -23,11 +24,11 @@ struct CrawlToolCase {
     std::string expected;  // "@" as above
 };
 
-class CrawlTool : public ::testing::TestWithParam<CrawlToolCase> {
+class CrawlToolTest : public ::testing::TestWithParam<CrawlToolCase> {
 protected:
-    CrawlTool() {
-        ::setenv("no_proxy", "127.0.0.1", 1);
-        ::setenv("NO_PROXY", "127.0.0.1", 1);
+    CLoopbackProxyBypass m_proxyBypass; // first, so it is in place before any request
+
+    CrawlToolTest() {
         m_server.SetPage("/index.html",
                          "<A HREF=\"a.html\">\n<IMG SRC=\"pic.gif\">\n<a href=\"sub/b.html\">\n");
         m_server.SetPage(
@@ -47,7 +48,7 @@ protected:
 };
 
 // The site's pages, each step's line as the step ends, then the store.
-TEST_P(CrawlTool, PrintsStepsAndStoreToTheByte) {
+TEST_P(CrawlToolTest, PrintsStepsAndStoreToTheByte) {
     int nExit = 0;
     const std::string out = RunCrawl(Expand(GetParam().arguments), nExit);
     EXPECT_EQ(nExit, 0);
@@ -104,10 +105,10 @@ const CrawlToolCase kCrawlToolCases[] = {
      "counts\t1\t0\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Sites, CrawlTool, ::testing::ValuesIn(kCrawlToolCases),
+INSTANTIATE_TEST_SUITE_P(Sites, CrawlToolTest, ::testing::ValuesIn(kCrawlToolCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(CrawlToolUsage, BadArgumentsExitWithTwo) {
+TEST(CrawlToolUsageTest, BadArgumentsExitWithTwo) {
     for (const char* arguments : {"", "--steps", "--steps x http://h/", "--mode sideways http://h/",
                                   "http://h/ extra", "--bogus 1 http://h/"}) {
         int nExit = 0;

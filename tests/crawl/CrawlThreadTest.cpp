@@ -1,5 +1,6 @@
 #include "CrawlThread.h"
 #include "CrawlSession.h"
+#include "LoopbackProxyBypass.h"
 #include "SharedGlobals.h"
 #include "TestHttpServer.h"
 #include "Trace.h"
@@ -34,11 +35,9 @@ bool ThreadEnded() {
 
 class CrawlThreadTest : public ::testing::Test {
 protected:
-    CrawlThreadTest() {
-        ::setenv("no_proxy", "127.0.0.1", 1);
-        ::setenv("NO_PROXY", "127.0.0.1", 1);
-        g_bRunning.store(true);
-    }
+    CLoopbackProxyBypass m_proxyBypass; // first, so it is in place before any request
+
+    CrawlThreadTest() { g_bRunning.store(true); }
     // No thread may outlive the crawler and the server it uses.
     ~CrawlThreadTest() override {
         g_bRunning.store(false);

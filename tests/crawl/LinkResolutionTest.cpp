@@ -17,10 +17,10 @@ struct LinkCase {
     bool bImage;
 };
 
-class LinkResolution : public ::testing::TestWithParam<LinkCase> {};
+class LinkResolutionTest : public ::testing::TestWithParam<LinkCase> {};
 
 // Each operation gets its own copy of the link, as the parser hands it over.
-TEST_P(LinkResolution, ResolvesAndClassifies) {
+TEST_P(LinkResolutionTest, ResolvesAndClassifies) {
     const LinkCase& c = GetParam();
     CCrawlSession crawler;
     crawler.SetCurrentPage(c.host, c.path);
@@ -66,7 +66,7 @@ const LinkCase kCases[] = {
     {"query_path_base", "h", "/a/b?q=c/d", "x", true, "http://h/a/b?q=c/x", true, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, LinkResolution, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Table, LinkResolutionTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Links of megabytes, as one line of a hostile page can hold (up to 8 MiB): built in the test,
@@ -81,9 +81,9 @@ struct LongLinkCase {
     bool bImage;
 };
 
-class LongLinkResolution : public ::testing::TestWithParam<LongLinkCase> {};
+class LongLinkResolutionTest : public ::testing::TestWithParam<LongLinkCase> {};
 
-TEST_P(LongLinkResolution, CollapsesLikeAShortOne) {
+TEST_P(LongLinkResolutionTest, CollapsesLikeAShortOne) {
     const LongLinkCase& c = GetParam();
     std::string link;
     link.reserve(std::strlen(c.piece) * c.nTimes + std::strlen(c.tail));
@@ -103,7 +103,7 @@ const LongLinkCase kLongCases[] = {
     {"parent_chain_above_host", "ab/cd/../../", 640000, "../../x.gif", false, "http://h/../x.gif", false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, LongLinkResolution, ::testing::ValuesIn(kLongCases),
+INSTANTIATE_TEST_SUITE_P(Table, LongLinkResolutionTest, ::testing::ValuesIn(kLongCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -26,12 +26,12 @@ struct ToolCase {
     std::string expectedFile;
 };
 
-class LinksTool : public ::testing::TestWithParam<ToolCase> {};
+class LinksToolTest : public ::testing::TestWithParam<ToolCase> {};
 
-TEST_P(LinksTool, PrintsTheDocumentedFormatToTheByte) {
+TEST_P(LinksToolTest, PrintsTheDocumentedFormatToTheByte) {
     const std::string strData = std::string(KELVANE_TEST_DATA) + "/links/";
     std::string strArguments = GetParam().arguments;
-    for (std::size_t n; (n = strArguments.find("@")) != std::string::npos;)
+    for (std::size_t n; (n = strArguments.find('@')) != std::string::npos;)
         strArguments.replace(n, 1, strData);
     int nExit = 0;
     const std::string out = RunTool(strArguments, nExit);
@@ -45,10 +45,10 @@ const ToolCase kToolCases[] = {
     {"empty_body", "http://h/ /dev/null", "empty.expected"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Files, LinksTool, ::testing::ValuesIn(kToolCases),
+INSTANTIATE_TEST_SUITE_P(Files, LinksToolTest, ::testing::ValuesIn(kToolCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(LinksTool, MissingFileFailsWithAMessage) {
+TEST(LinksToolTest, MissingFileFailsWithAMessage) {
     int nExit = 0;
     EXPECT_EQ(RunTool("http://h/ /no/such/file 2>/dev/null", nExit), "");
     EXPECT_NE(nExit, 0);

@@ -21,9 +21,9 @@ struct AttributeCase {
     std::string value;
 };
 
-class AttributeValue : public ::testing::TestWithParam<AttributeCase> {};
+class AttributeValueTest : public ::testing::TestWithParam<AttributeCase> {};
 
-TEST_P(AttributeValue, TakesTheValueOfTheTag) {
+TEST_P(AttributeValueTest, TakesTheValueOfTheTag) {
     const AttributeCase& c = GetParam();
     EXPECT_EQ(CCrawlSession::GetAttributeValue(c.line, c.attribute, c.nStart), c.value);
 }
@@ -51,10 +51,10 @@ const AttributeCase kAttributeCases[] = {
     {"start_skips_earlier_tag", "<a href=one><a href=two>", "href", 12, "two"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, AttributeValue, ::testing::ValuesIn(kAttributeCases),
+INSTANTIATE_TEST_SUITE_P(Table, AttributeValueTest, ::testing::ValuesIn(kAttributeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class PageParser : public ::testing::Test {
+class PageParserTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_bRunning = true;
@@ -73,9 +73,9 @@ struct PageCase {
     std::string dump; // the store after the parse, as the tools print it
 };
 
-class PageParsing : public PageParser, public ::testing::WithParamInterface<PageCase> {};
+class PageParsingTest : public PageParserTest, public ::testing::WithParamInterface<PageCase> {};
 
-TEST_P(PageParsing, FilesTheFirstTagsOfEachLine) {
+TEST_P(PageParsingTest, FilesTheFirstTagsOfEachLine) {
     const PageCase& c = GetParam();
     CMemoryReader body(c.body);
     EXPECT_EQ(m_crawler.ParsePage(&body), c.nResult);
@@ -111,10 +111,10 @@ const PageCase kPageCases[] = {
      "image\thttp://h/dir/i.gif\thttp://h/dir/p.html\ncounts\t2\t1\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, PageParsing, ::testing::ValuesIn(kPageCases),
+INSTANTIATE_TEST_SUITE_P(Table, PageParsingTest, ::testing::ValuesIn(kPageCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PageParser, NullFileReadsNothing) {
+TEST_F(PageParserTest, NullFileReadsNothing) {
     EXPECT_EQ(m_crawler.ParsePage(nullptr), 0);
     EXPECT_FALSE(m_crawler.IsParsing());
 }
@@ -139,7 +139,7 @@ private:
     std::size_t m_nOffset = 0;
 };
 
-TEST_F(PageParser, TransferFailureKeepsWhatWasFiled) {
+TEST_F(PageParserTest, TransferFailureKeepsWhatWasFiled) {
     CBrokenBody body("<a href=kept.html>\n<img src=kept.gif>\n<a href=lost");
     EXPECT_THROW(m_crawler.ParsePage(&body), CTransferError);
     EXPECT_FALSE(m_crawler.IsParsing());
@@ -162,14 +162,14 @@ public:
     int m_nLine = 0;
 };
 
-TEST_F(PageParser, SwitchingOffStopsAfterTheLineInProgress) {
+TEST_F(PageParserTest, SwitchingOffStopsAfterTheLineInProgress) {
     CSwitchingOffBody body;
     EXPECT_EQ(m_crawler.ParsePage(&body), 1);
     EXPECT_EQ(body.m_nLine, 2);
     EXPECT_EQ(m_crawler.GetUnvisitedCount(), 2);
 }
 
-TEST_F(PageParser, NothingIsReadWhileSwitchedOff) {
+TEST_F(PageParserTest, NothingIsReadWhileSwitchedOff) {
     g_bRunning = false;
     CMemoryReader body("<a href=1.html>\n");
     EXPECT_EQ(m_crawler.ParsePage(&body), 0);

@@ -25,9 +25,9 @@ struct BoundCase {
     bool bFiled;
 };
 
-class UrlLengthBound : public ::testing::TestWithParam<BoundCase> {};
+class UrlLengthBoundTest : public ::testing::TestWithParam<BoundCase> {};
 
-TEST_P(UrlLengthBound, StoreFilesURLsUpTo2083Characters) {
+TEST_P(UrlLengthBoundTest, StoreFilesURLsUpTo2083Characters) {
     const BoundCase& c = GetParam();
     CCrawlSession crawler;
     bool bResult = false;
@@ -48,7 +48,7 @@ TEST_P(UrlLengthBound, StoreFilesURLsUpTo2083Characters) {
     EXPECT_EQ(crawler.GetUnvisitedCount() + crawler.GetImageCount(), c.bFiled ? 1 : 0);
 }
 
-TEST_P(UrlLengthBound, ParserFilesResolvedLinksUpTo2083Characters) {
+TEST_P(UrlLengthBoundTest, ParserFilesResolvedLinksUpTo2083Characters) {
     const BoundCase& c = GetParam();
     g_bRunning = true;
     CCrawlSession crawler;
@@ -88,10 +88,10 @@ const BoundCase kBoundCases[] = {
     {"picture_page_2084", FILE_PICTURE_PAGE, 2084, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, UrlLengthBound, ::testing::ValuesIn(kBoundCases),
+INSTANTIATE_TEST_SUITE_P(Table, UrlLengthBoundTest, ::testing::ValuesIn(kBoundCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(UrlLengthBound, PicturesOfOnePageShareItsURL) {
+TEST(UrlLengthBoundTest, PicturesOfOnePageShareItsURL) {
     g_bRunning = true;
     CCrawlSession crawler;
     crawler.SetCurrentURL("http://h/p.html");

@@ -48,7 +48,7 @@ void ExpectInvariants(const CCrawlSession& crawler, bool bQuiescent = true) {
     EXPECT_EQ(crawler.GetImageCount(), nImages);
 }
 
-TEST(UrlStore, RefusesDuplicatesAndTakenURLs) {
+TEST(UrlStoreTest, RefusesDuplicatesAndTakenURLs) {
     CCrawlSession crawler;
     EXPECT_TRUE(crawler.AddUnvisitedURL("http://h/a"));
     EXPECT_FALSE(crawler.AddUnvisitedURL("http://h/a"));
@@ -67,7 +67,7 @@ TEST(UrlStore, RefusesDuplicatesAndTakenURLs) {
     EXPECT_EQ(servers[1].m_strHost, "h:8080");
 }
 
-TEST(UrlStore, OldestVisitedURLIsForgottenPastTheLimit) {
+TEST(UrlStoreTest, OldestVisitedURLIsForgottenPastTheLimit) {
     CCrawlSession crawler;
     const int nLimit = crawler.GetMaxVisitedPerServer();
     ASSERT_EQ(nLimit, 10000);
@@ -88,7 +88,7 @@ TEST(UrlStore, OldestVisitedURLIsForgottenPastTheLimit) {
     ExpectInvariants(crawler);
 }
 
-TEST(UrlStore, EleventhUnvisitedURLOfAHostIsDropped) {
+TEST(UrlStoreTest, EleventhUnvisitedURLOfAHostIsDropped) {
     CCrawlSession crawler;
     for (int i = 0; i < 10; ++i)
         EXPECT_TRUE(crawler.AddUnvisitedURL("http://h/" + std::to_string(i)));
@@ -100,7 +100,7 @@ TEST(UrlStore, EleventhUnvisitedURLOfAHostIsDropped) {
     EXPECT_EQ(crawler.GetUnvisitedCount(), 10);
 }
 
-TEST(UrlStore, TwentySixthPictureReplacesARandomOne) {
+TEST(UrlStoreTest, TwentySixthPictureReplacesARandomOne) {
     OnFreshThread([] {
         CCrawlSession crawler;
         for (int i = 0; i < 25; ++i)
@@ -115,7 +115,7 @@ TEST(UrlStore, TwentySixthPictureReplacesARandomOne) {
     });
 }
 
-TEST(UrlStore, KnownPictureKeepsItsFirstPage) {
+TEST(UrlStoreTest, KnownPictureKeepsItsFirstPage) {
     CCrawlSession crawler;
     EXPECT_TRUE(crawler.AddImageURL("http://img/x.gif", "http://a/page1"));
     EXPECT_FALSE(crawler.AddImageURL("http://img/x.gif", "http://a/page2"));
@@ -128,7 +128,7 @@ TEST(UrlStore, KnownPictureKeepsItsFirstPage) {
     EXPECT_EQ(servers[0].m_strHost, "img");
 }
 
-TEST(UrlStore, FullTableEvictsARandomHostOfTheFirstHundred) {
+TEST(UrlStoreTest, FullTableEvictsARandomHostOfTheFirstHundred) {
     OnFreshThread([] {
         CCrawlSession crawler;
         for (int i = 0; i <= 100; ++i)
@@ -149,7 +149,7 @@ TEST(UrlStore, FullTableEvictsARandomHostOfTheFirstHundred) {
     });
 }
 
-TEST(UrlStore, IndexesWalkTheTableAndWrap) {
+TEST(UrlStoreTest, IndexesWalkTheTableAndWrap) {
     CCrawlSession crawler;
     EXPECT_EQ(crawler.TakeUnvisitedURL(0), "ERROR retrieving Unvisited URL");
     std::string strImage = "kept", strPage = "kept";
@@ -175,7 +175,7 @@ TEST(UrlStore, IndexesWalkTheTableAndWrap) {
     EXPECT_EQ(crawler.GetImageCount(), 2);
 }
 
-TEST(UrlStore, ClearServersEmptiesOnlyTheTable) {
+TEST(UrlStoreTest, ClearServersEmptiesOnlyTheTable) {
     CCrawlSession crawler;
     crawler.AddUnvisitedURL("http://h/a");
     crawler.AddImageURL("http://h/a.gif", "http://h/a.gif");
@@ -190,7 +190,7 @@ TEST(UrlStore, ClearServersEmptiesOnlyTheTable) {
     EXPECT_EQ(crawler.GetNextURL(), "");
 }
 
-TEST(UrlStore, InvariantsHoldOverLongRandomSequences) {
+TEST(UrlStoreTest, InvariantsHoldOverLongRandomSequences) {
     OnFreshThread([] {
         CCrawlSession crawler;
         for (int i = 0; i < 60000; ++i) {
@@ -213,10 +213,11 @@ TEST(UrlStore, InvariantsHoldOverLongRandomSequences) {
     });
 }
 
-TEST(UrlStore, ConcurrentUseKeepsTheInvariants) {
+TEST(UrlStoreTest, ConcurrentUseKeepsTheInvariants) {
     CCrawlSession crawler;
     std::atomic<bool> bStop{false};
     std::vector<std::thread> threads;
+    threads.reserve(3);
     for (int t = 0; t < 3; ++t)
         threads.emplace_back([&, t] {
             for (int i = 0; i < 4000; ++i) {

@@ -33,7 +33,7 @@ int BluePixels(QWidget* pWidget) {
 
 } // namespace
 
-class TestAboutShutdown : public QObject {
+class AboutShutdownTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -45,7 +45,7 @@ private slots:
     void shutdownNoticePaintedWhenShown();
 };
 
-void TestAboutShutdown::aboutTexts() {
+void AboutShutdownTest::aboutTexts() {
     CAboutDlg dlg;
     dlg.show();
     QCOMPARE(dlg.windowTitle(), QStringLiteral("About Kelvane"));
@@ -64,7 +64,7 @@ void TestAboutShutdown::aboutTexts() {
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
 }
 
-void TestAboutShutdown::aboutLayout() {
+void AboutShutdownTest::aboutLayout() {
     CAboutDlg dlg;
     dlg.show();
     const CDialogUnits dlu(dlg.font());
@@ -85,7 +85,7 @@ void TestAboutShutdown::aboutLayout() {
     QVERIFY(pContact->width() >= dlu.ToPixelsX(153));
 }
 
-void TestAboutShutdown::aboutContactIsBlue() {
+void AboutShutdownTest::aboutContactIsBlue() {
     CAboutDlg dlg;
     dlg.show();
     QLabel* pContact = Label(dlg, "labelContact");
@@ -97,7 +97,7 @@ void TestAboutShutdown::aboutContactIsBlue() {
     QCOMPARE(BluePixels(dlg.findChild<QPushButton*>(QStringLiteral("buttonOK"))), 0);
 }
 
-void TestAboutShutdown::aboutClicks_data() {
+void AboutShutdownTest::aboutClicks_data() {
     QTest::addColumn<QString>("label");
     QTest::addColumn<int>("clicks");
     QTest::addColumn<int>("doubleClicks");
@@ -112,7 +112,7 @@ void TestAboutShutdown::aboutClicks_data() {
     QTest::newRow("icon") << "labelIcon" << 1 << 1 << 0;
 }
 
-void TestAboutShutdown::aboutClicks() {
+void AboutShutdownTest::aboutClicks() {
     QFETCH(QString, label);
     QFETCH(int, clicks);
     QFETCH(int, doubleClicks);
@@ -138,7 +138,7 @@ void TestAboutShutdown::aboutClicks() {
     QVERIFY(dlg.isVisible());
 }
 
-void TestAboutShutdown::shutdownNoticePaintedWhenShown() {
+void AboutShutdownTest::shutdownNoticePaintedWhenShown() {
     CShutdownNoticeDlg notice;
     QCOMPARE(notice.PaintCount(), 0);
     notice.ShowAndPaint();
@@ -159,5 +159,5 @@ void TestAboutShutdown::shutdownNoticePaintedWhenShown() {
     QVERIFY((notice.geometry().center() - screenCentre).manhattanLength() <= 2);
 }
 
-QTEST_MAIN(TestAboutShutdown)
+QTEST_MAIN(AboutShutdownTest)
 #include "AboutShutdownTest.moc"

@@ -10,7 +10,7 @@
 
 #include <climits>
 
-class TestDataExchange : public QObject {
+class DataExchangeTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -31,7 +31,7 @@ private slots:
     void dialogUnitsFromFont();
 };
 
-void TestDataExchange::parseInt_data() {
+void DataExchangeTest::parseInt_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<int>("value");
@@ -61,7 +61,7 @@ void TestDataExchange::parseInt_data() {
     QTest::newRow("line feed is no blank") << QByteArray("\n5") << false << 0;
 }
 
-void TestDataExchange::parseInt() {
+void DataExchangeTest::parseInt() {
     QFETCH(QByteArray, text);
     QFETCH(bool, ok);
     QFETCH(int, value);
@@ -73,7 +73,7 @@ void TestDataExchange::parseInt() {
         QCOMPARE(nParsed, -1);
 }
 
-void TestDataExchange::parseUInt_data() {
+void DataExchangeTest::parseUInt_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<uint>("value");
@@ -89,7 +89,7 @@ void TestDataExchange::parseUInt_data() {
     QTest::newRow("letters") << QByteArray("abc") << false << 0u;
 }
 
-void TestDataExchange::parseUInt() {
+void DataExchangeTest::parseUInt() {
     QFETCH(QByteArray, text);
     QFETCH(bool, ok);
     QFETCH(uint, value);
@@ -98,7 +98,7 @@ void TestDataExchange::parseUInt() {
     QCOMPARE(nParsed, ok ? value : 77u);
 }
 
-void TestDataExchange::intField_data() {
+void DataExchangeTest::intField_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("min");
     QTest::addColumn<int>("max");
@@ -111,7 +111,7 @@ void TestDataExchange::intField_data() {
     QTest::newRow("not a number") << "x" << 1 << 100 << "Please enter an integer." << 12;
 }
 
-void TestDataExchange::intField() {
+void DataExchangeTest::intField() {
     QFETCH(QString, text);
     QFETCH(int, min);
     QFETCH(int, max);
@@ -138,7 +138,7 @@ void TestDataExchange::intField() {
     }
 }
 
-void TestDataExchange::textFieldLength_data() {
+void DataExchangeTest::textFieldLength_data() {
     QTest::addColumn<int>("length");
     QTest::addColumn<bool>("ok");
     QTest::newRow("empty") << 0 << true;
@@ -146,7 +146,7 @@ void TestDataExchange::textFieldLength_data() {
     QTest::newRow("one over") << 513 << false;
 }
 
-void TestDataExchange::textFieldLength() {
+void DataExchangeTest::textFieldLength() {
     QFETCH(int, length);
     QFETCH(bool, ok);
     CMessageRecorder messages;
@@ -163,7 +163,7 @@ void TestDataExchange::textFieldLength() {
              ok ? QStringList() : QStringList(QStringLiteral("Please enter no more than 512 characters.")));
 }
 
-void TestDataExchange::checkField_data() {
+void DataExchangeTest::checkField_data() {
     QTest::addColumn<int>("member");
     QTest::addColumn<int>("state");
     QTest::addColumn<int>("saved");
@@ -174,7 +174,7 @@ void TestDataExchange::checkField_data() {
     QTest::newRow("negative counts as clear") << -1 << int(Qt::Unchecked) << 0;
 }
 
-void TestDataExchange::checkField() {
+void DataExchangeTest::checkField() {
     QFETCH(int, member);
     QFETCH(int, state);
     QFETCH(int, saved);
@@ -196,7 +196,7 @@ void TestDataExchange::checkField() {
     }
 }
 
-void TestDataExchange::failureStopsLaterMembers() {
+void DataExchangeTest::failureStopsLaterMembers() {
     CMessageRecorder messages;
     QDialog dialog;
     auto* pFirst = new QLineEdit(&dialog);
@@ -219,7 +219,7 @@ void TestDataExchange::failureStopsLaterMembers() {
     QCOMPARE(messages.m_messages.size(), 1);
 }
 
-void TestDataExchange::loadShowsOutOfRangeValue() {
+void DataExchangeTest::loadShowsOutOfRangeValue() {
     CMessageRecorder messages;
     QDialog dialog;
     auto* pEdit = new QLineEdit(&dialog);
@@ -233,7 +233,7 @@ void TestDataExchange::loadShowsOutOfRangeValue() {
     QVERIFY(messages.m_messages.isEmpty());
 }
 
-void TestDataExchange::dialogUnits_data() {
+void DataExchangeTest::dialogUnits_data() {
     QTest::addColumn<int>("avgWidth");
     QTest::addColumn<int>("height");
     QTest::addColumn<QRect>("units");
@@ -245,7 +245,7 @@ void TestDataExchange::dialogUnits_data() {
     QTest::newRow("zero") << 7 << 16 << QRect(0, 0, 0, 0) << QRect(0, 0, 0, 0);
 }
 
-void TestDataExchange::dialogUnits() {
+void DataExchangeTest::dialogUnits() {
     QFETCH(int, avgWidth);
     QFETCH(int, height);
     QFETCH(QRect, units);
@@ -253,7 +253,7 @@ void TestDataExchange::dialogUnits() {
     QCOMPARE(CDialogUnits(avgWidth, height).ToPixels(units), pixels);
 }
 
-void TestDataExchange::dialogUnitsFromFont() {
+void DataExchangeTest::dialogUnitsFromFont() {
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSize(8);
     const CDialogUnits units(font);
@@ -267,5 +267,5 @@ void TestDataExchange::dialogUnitsFromFont() {
     QCOMPARE(units.ToPixelsY(8), units.Height());
 }
 
-QTEST_MAIN(TestDataExchange)
+QTEST_MAIN(DataExchangeTest)
 #include "DataExchangeTest.moc"

@@ -82,7 +82,7 @@ void FillStore(CCrawlSession& crawler) {
 
 } // namespace
 
-class TestListingDialogs : public QObject {
+class ListingDialogsTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -103,8 +103,9 @@ private slots:
     void onlyLeftDoubleClickOpens();
 };
 
-void TestListingDialogs::currentImagesInDrawingOrder() {
+void ListingDialogsTest::currentImagesInDrawingOrder() {
     std::vector<std::string> urls;
+    urls.reserve(12);
     for (int i = 0; i < 12; ++i)
         urls.push_back("http://h.example/p" + std::to_string(i) + ".gif");
     urls[7] = urls[2]; // two pictures from one URL give two equal items
@@ -118,7 +119,7 @@ void TestListingDialogs::currentImagesInDrawingOrder() {
     QCOMPARE(dlg.focusWidget(), dlg.findChild<QPushButton*>(QStringLiteral("buttonOK")));
 }
 
-void TestListingDialogs::currentImagesRefilledByCurrent() {
+void ListingDialogsTest::currentImagesRefilledByCurrent() {
     std::vector<std::string> urls = {"http://a.example/1.gif", "http://b.example/2.jpg"};
     CCurrentImagesDlg dlg;
     dlg.m_fnImageURLs = [&urls] { return urls; };
@@ -138,7 +139,7 @@ void TestListingDialogs::currentImagesRefilledByCurrent() {
     QVERIFY(pCurrent->isChecked());
 }
 
-void TestListingDialogs::currentImagesEmptyWithoutSource() {
+void ListingDialogsTest::currentImagesEmptyWithoutSource() {
     CCurrentImagesDlg noImages;
     noImages.show();
     QCOMPARE(noImages.findChild<QListWidget*>(QStringLiteral("listImages"))->count(), 0);
@@ -146,7 +147,7 @@ void TestListingDialogs::currentImagesEmptyWithoutSource() {
     QCOMPARE(noImages.findChild<QListWidget*>(QStringLiteral("listImages"))->count(), 0);
 }
 
-void TestListingDialogs::currentImagesDoubleClick() {
+void ListingDialogsTest::currentImagesDoubleClick() {
     CUrlRecorder opened;
     const std::vector<std::string> urls = {"http://a.example/1.gif", "http://b.example/caf\xE9.jpg",
                                            "https://c.example/3.gif", "http://d.example/a b{|}^\\\".gif"};
@@ -173,7 +174,7 @@ void TestListingDialogs::currentImagesDoubleClick() {
     QVERIFY(dlg.isVisible());
 }
 
-void TestListingDialogs::currentImagesLayout() {
+void ListingDialogsTest::currentImagesLayout() {
     CCurrentImagesDlg dlg;
     dlg.show();
     const CDialogUnits dlu(dlg.font());
@@ -192,7 +193,7 @@ void TestListingDialogs::currentImagesLayout() {
     QCOMPARE(dlg.findChild<QListWidget*>(QStringLiteral("listImages"))->isSortingEnabled(), false);
 }
 
-void TestListingDialogs::currentImagesScrollBarOnlyWhenNeeded() {
+void ListingDialogsTest::currentImagesScrollBarOnlyWhenNeeded() {
     // A list box with a vertical scroll bar hides it while every item fits.
     std::vector<std::string> urls = {"http://a.example/1.gif", "http://b.example/2.jpg"};
     CCurrentImagesDlg dlg;
@@ -209,7 +210,7 @@ void TestListingDialogs::currentImagesScrollBarOnlyWhenNeeded() {
     QVERIFY(pList->verticalScrollBar()->isVisible());
 }
 
-void TestListingDialogs::serverListingTree() {
+void ListingDialogsTest::serverListingTree() {
     CCrawlSession crawler;
     FillStore(crawler);
     const std::vector<CServerEntry> expected = crawler.CopyServers();
@@ -252,7 +253,7 @@ void TestListingDialogs::serverListingTree() {
     QCOMPARE(empty.findChild<QTreeWidget*>(QStringLiteral("treeServers"))->topLevelItemCount(), 0);
 }
 
-void TestListingDialogs::serverListingPrefixRule_data() {
+void ListingDialogsTest::serverListingPrefixRule_data() {
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("opens");
     QTest::newRow("unvisited URL") << "http://start.example/a.html"
@@ -276,7 +277,7 @@ void TestListingDialogs::serverListingPrefixRule_data() {
                                  << "";
 }
 
-void TestListingDialogs::serverListingPrefixRule() {
+void ListingDialogsTest::serverListingPrefixRule() {
     QFETCH(QString, item);
     QFETCH(QString, opens);
     CUrlRecorder opened;
@@ -304,7 +305,7 @@ void TestListingDialogs::serverListingPrefixRule() {
     QVERIFY(dlg.isVisible());
 }
 
-void TestListingDialogs::serverListingNotRefreshed() {
+void ListingDialogsTest::serverListingNotRefreshed() {
     CCrawlSession crawler;
     FillStore(crawler);
     CServerListingDlg dlg;
@@ -320,7 +321,7 @@ void TestListingDialogs::serverListingNotRefreshed() {
     QVERIFY(!FindItem(pTree, QStringLiteral("late.example")));
 }
 
-void TestListingDialogs::serverListingWhileCrawling() {
+void ListingDialogsTest::serverListingWhileCrawling() {
     // A crawl keeps filing, taking and clearing while dialogs open: each tree is a whole
     // picture of one moment, every host with its three groups.
     CCrawlSession crawler;
@@ -353,7 +354,7 @@ void TestListingDialogs::serverListingWhileCrawling() {
     crawl.join();
 }
 
-void TestListingDialogs::serverListingLayout() {
+void ListingDialogsTest::serverListingLayout() {
     CServerListingDlg dlg;
     dlg.show();
     const CDialogUnits dlu(dlg.font());
@@ -367,7 +368,7 @@ void TestListingDialogs::serverListingLayout() {
     QCOMPARE(dlg.focusWidget(), dlg.findChild<QWidget*>(QStringLiteral("buttonOK")));
 }
 
-void TestListingDialogs::serverListingLongURLScrollsSideways() {
+void ListingDialogsTest::serverListingLongURLScrollsSideways() {
     // An address wider than the tree is shown whole, reached with the horizontal scroll bar.
     CCrawlSession crawler;
     const std::string strLong = "http://long.example/" + std::string(300, 'x') + "/end.html";
@@ -387,7 +388,7 @@ void TestListingDialogs::serverListingLongURLScrollsSideways() {
     QVERIFY(pTree->horizontalScrollBar()->isVisible());
 }
 
-void TestListingDialogs::onlyLeftDoubleClickOpens_data() {
+void ListingDialogsTest::onlyLeftDoubleClickOpens_data() {
     QTest::addColumn<bool>("serverListing");
     QTest::addColumn<Qt::MouseButton>("button");
     QTest::addColumn<bool>("opens");
@@ -399,7 +400,7 @@ void TestListingDialogs::onlyLeftDoubleClickOpens_data() {
     QTest::newRow("server listing, middle") << true << Qt::MiddleButton << false;
 }
 
-void TestListingDialogs::onlyLeftDoubleClickOpens() {
+void ListingDialogsTest::onlyLeftDoubleClickOpens() {
     // As in the view, only the left button's double-click opens an address; the item is
     // selected beforehand, so the other buttons find something they could open.
     QFETCH(bool, serverListing);
@@ -422,7 +423,7 @@ void TestListingDialogs::onlyLeftDoubleClickOpens() {
         DoubleClick(pTree, pTree->visualItemRect(pItem).center(), button);
         QCOMPARE(pTree->selectedItems(), QList<QTreeWidgetItem*>({pItem}));
     } else {
-        const std::vector<std::string> urls = {strURL.toStdString()};
+        std::vector<std::string> urls = {strURL.toStdString()};
         CCurrentImagesDlg dlg;
         dlg.m_fnImageURLs = [&urls] { return urls; };
         dlg.show();
@@ -434,5 +435,5 @@ void TestListingDialogs::onlyLeftDoubleClickOpens() {
     QCOMPARE(opened.m_urls, opens ? QList<QUrl>({QUrl(strURL)}) : QList<QUrl>());
 }
 
-QTEST_MAIN(TestListingDialogs)
+QTEST_MAIN(ListingDialogsTest)
 #include "ListingDialogsTest.moc"

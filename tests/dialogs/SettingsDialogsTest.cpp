@@ -53,7 +53,7 @@ std::unique_ptr<CKelvaneDialog> MakeDialog(const QString& name) {
 
 } // namespace
 
-class TestSettingsDialogs : public QObject {
+class SettingsDialogsTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -75,7 +75,7 @@ private slots:
     void focusAndTabOrder();
 };
 
-void TestSettingsDialogs::numberImages_data() {
+void SettingsDialogsTest::numberImages_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("value");
@@ -96,7 +96,7 @@ void TestSettingsDialogs::numberImages_data() {
     QTest::newRow("two numbers") << "5 5" << integer << 12;
 }
 
-void TestSettingsDialogs::numberImages() {
+void SettingsDialogsTest::numberImages() {
     QFETCH(QString, text);
     QFETCH(QString, message);
     QFETCH(int, value);
@@ -123,7 +123,7 @@ void TestSettingsDialogs::numberImages() {
     QCOMPARE(pEdit->selectedText(), text);
 }
 
-void TestSettingsDialogs::pause_data() {
+void SettingsDialogsTest::pause_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
     QTest::addColumn<uint>("value");
@@ -141,7 +141,7 @@ void TestSettingsDialogs::pause_data() {
     QTest::newRow("letters") << "fast" << positive << 1000u;
 }
 
-void TestSettingsDialogs::pause() {
+void SettingsDialogsTest::pause() {
     QFETCH(QString, text);
     QFETCH(QString, message);
     QFETCH(uint, value);
@@ -161,7 +161,7 @@ void TestSettingsDialogs::pause() {
     }
 }
 
-void TestSettingsDialogs::opensWithCallersValues() {
+void SettingsDialogsTest::opensWithCallersValues() {
     CMessageRecorder messages;
     CSetNumberImagesDlg number;
     number.m_nImages = 12;
@@ -184,7 +184,7 @@ void TestSettingsDialogs::opensWithCallersValues() {
     QCOMPARE(CGoToUrlDlg().m_bRestart, 0);
 }
 
-void TestSettingsDialogs::cancelAfterFailedOkKeepsValues() {
+void SettingsDialogsTest::cancelAfterFailedOkKeepsValues() {
     CMessageRecorder messages;
     CSetNumberImagesDlg dlg;
     dlg.m_nImages = 12;
@@ -214,7 +214,7 @@ void TestSettingsDialogs::cancelAfterFailedOkKeepsValues() {
     QCOMPARE(url.m_bRestart, 1);
 }
 
-void TestSettingsDialogs::goToUrl_data() {
+void SettingsDialogsTest::goToUrl_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("accepted");
     QTest::newRow("http page") << "http://www.example.com/dir/page.html" << true;
@@ -232,7 +232,7 @@ void TestSettingsDialogs::goToUrl_data() {
     QTest::newRow("relative") << "/x" << false;
 }
 
-void TestSettingsDialogs::goToUrl() {
+void SettingsDialogsTest::goToUrl() {
     QFETCH(QString, text);
     QFETCH(bool, accepted);
     CMessageRecorder messages;
@@ -253,7 +253,7 @@ void TestSettingsDialogs::goToUrl() {
     }
 }
 
-void TestSettingsDialogs::goToUrlChecksWhatIsTyped() {
+void SettingsDialogsTest::goToUrlChecksWhatIsTyped() {
     CMessageRecorder messages;
     std::string strLast = "http://";
     {
@@ -277,7 +277,7 @@ void TestSettingsDialogs::goToUrlChecksWhatIsTyped() {
     QCOMPARE(second.m_strURL, strLast);
 }
 
-void TestSettingsDialogs::goToUrlRestartBox_data() {
+void SettingsDialogsTest::goToUrlRestartBox_data() {
     QTest::addColumn<int>("member");
     QTest::addColumn<bool>("click");
     QTest::addColumn<int>("result");
@@ -287,7 +287,7 @@ void TestSettingsDialogs::goToUrlRestartBox_data() {
     QTest::newRow("other value counts as clear") << 5 << false << 0;
 }
 
-void TestSettingsDialogs::goToUrlRestartBox() {
+void SettingsDialogsTest::goToUrlRestartBox() {
     QFETCH(int, member);
     QFETCH(bool, click);
     QFETCH(int, result);
@@ -304,7 +304,7 @@ void TestSettingsDialogs::goToUrlRestartBox() {
     QCOMPARE(dlg.m_bRestart, result);
 }
 
-void TestSettingsDialogs::goToUrlFieldLimit() {
+void SettingsDialogsTest::goToUrlFieldLimit() {
     CGoToUrlDlg dlg;
     dlg.show();
     QLineEdit* pEdit = Edit(dlg, "editURL");
@@ -318,7 +318,7 @@ void TestSettingsDialogs::goToUrlFieldLimit() {
     QCOMPARE(QString::fromStdString(dlg.m_strURL), strLong.left(512));
 }
 
-void TestSettingsDialogs::layout_data() {
+void SettingsDialogsTest::layout_data() {
     QTest::addColumn<QString>("dialog");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QSize>("size");
@@ -355,7 +355,7 @@ void TestSettingsDialogs::layout_data() {
                                << "Restart fresh search from this URL" << QRect(32, 25, 132, 9);
 }
 
-void TestSettingsDialogs::layout() {
+void SettingsDialogsTest::layout() {
     QFETCH(QString, dialog);
     QFETCH(QString, caption);
     QFETCH(QSize, size);
@@ -387,7 +387,7 @@ void TestSettingsDialogs::layout() {
     }
 }
 
-void TestSettingsDialogs::focusAndTabOrder_data() {
+void SettingsDialogsTest::focusAndTabOrder_data() {
     QTest::addColumn<QString>("dialog");
     QTest::addColumn<QStringList>("chain");
     QTest::newRow("number") << "SetNumberImages" << QStringList{"buttonOK", "buttonCancel", "editNumber"};
@@ -395,7 +395,7 @@ void TestSettingsDialogs::focusAndTabOrder_data() {
     QTest::newRow("url") << "GoToUrl" << QStringList{"buttonOK", "buttonCancel", "editURL", "checkRestart"};
 }
 
-void TestSettingsDialogs::focusAndTabOrder() {
+void SettingsDialogsTest::focusAndTabOrder() {
     QFETCH(QString, dialog);
     QFETCH(QStringList, chain);
     std::unique_ptr<CKelvaneDialog> pDlg = MakeDialog(dialog);
@@ -412,5 +412,5 @@ void TestSettingsDialogs::focusAndTabOrder() {
     QCOMPARE(QApplication::focusWidget()->objectName(), chain.first());
 }
 
-QTEST_MAIN(TestSettingsDialogs)
+QTEST_MAIN(SettingsDialogsTest)
 #include "SettingsDialogsTest.moc"

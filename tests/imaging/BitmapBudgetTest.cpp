@@ -35,7 +35,7 @@ TEST(BitmapBudgetTest, BytesComeBackWhenTheReservationGoes) {
     {
         CBitmapBudget::CReservation held = budget.Reserve(300);
         CBitmapBudget::CReservation moved = std::move(held);
-        EXPECT_FALSE(held);
+        EXPECT_FALSE(held); // NOLINT(bugprone-use-after-move): what a move leaves is under test
         EXPECT_EQ(moved.GetBytes(), 300u);
         EXPECT_EQ(budget.GetBytesInUse(), 300u);
         // Assigning over a reservation gives its bytes back.
@@ -67,13 +67,13 @@ void PrintTo(const SBytesRow& row, std::ostream* os) {
     *os << row.szName;
 }
 
-class BitmapBytes : public ::testing::TestWithParam<SBytesRow> {};
+class BitmapBytesTest : public ::testing::TestWithParam<SBytesRow> {};
 
-TEST_P(BitmapBytes, FourBytesAPixel) {
+TEST_P(BitmapBytesTest, FourBytesAPixel) {
     EXPECT_EQ(CBitmapBudget::BytesFor(GetParam().nWidth, GetParam().nHeight), GetParam().nBytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, BitmapBytes,
+INSTANTIATE_TEST_SUITE_P(Sizes, BitmapBytesTest,
                          ::testing::Values(SBytesRow{"one_pixel", 1, 1, 4}, SBytesRow{"empty", 0, 7, 0},
                                            SBytesRow{"largest_gif_claim", 8192, 4096,
                                                      std::uint64_t{128} << 20},
@@ -93,6 +93,7 @@ TEST(BitmapBudgetTest, ThreadsTogetherStayWithinTheLimit) {
     std::atomic<int> nTaken{0};
     std::atomic<int> nRefused{0};
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             std::vector<CBitmapBudget::CReservation> held;

@@ -111,7 +111,7 @@ std::string JpegPpm(const std::string& strPath) {
     unsigned char* pRGB = JpegDecodeToRGB(hJpeg, nWidth, nHeight);
     JpegClose(hJpeg);
     EXPECT_NE(pRGB, nullptr) << strPath;
-    const std::string ppm = pRGB != nullptr ? Ppm(nWidth, nHeight, pRGB) : "";
+    std::string ppm = pRGB != nullptr ? Ppm(nWidth, nHeight, pRGB) : "";
     JpegFreeBuffer(pRGB);
     return ppm;
 }
@@ -208,7 +208,7 @@ TEST_F(DecodeToolTest, GlobalColourTableLastsAcrossFilesOfOneRun) {
     ASSERT_NE(pAfter, nullptr);
     const std::string after = Ppm(nWidth, nHeight, pAfter.get());
     const std::string black =
-        Ppm(nWidth, nHeight, std::vector<unsigned char>(nWidth * nHeight * 3, 0).data());
+        Ppm(nWidth, nHeight, std::vector<unsigned char>(std::size_t{nWidth} * nHeight * 3, 0).data());
     ASSERT_NE(after, black);
     EXPECT_TRUE(ReadFile(m_dir / "after" / "no_table.gif.ppm") == after);
     EXPECT_TRUE(ReadFile(m_dir / "alone" / "no_table.gif.ppm") == black);

@@ -149,14 +149,14 @@ void PrintTo(const SDirectoryRow& row, std::ostream* os) {
     *os << row.szName;
 }
 
-class DownloadDirectory : public ::testing::TestWithParam<SDirectoryRow> {};
+class DownloadDirectoryTest : public ::testing::TestWithParam<SDirectoryRow> {};
 
-TEST_P(DownloadDirectory, UsersTemporaryDirectoryElseTmp) {
+TEST_P(DownloadDirectoryTest, UsersTemporaryDirectoryElseTmp) {
     CScopedEnv env("TMPDIR", GetParam().szTmpDir);
     EXPECT_EQ(CDownloadFile::TemporaryDirectory(), GetParam().szExpected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Env, DownloadDirectory,
+INSTANTIATE_TEST_SUITE_P(Env, DownloadDirectoryTest,
                          ::testing::Values(SDirectoryRow{"set", "/var/tmp/me", "/var/tmp/me"},
                                            SDirectoryRow{"empty", "", "/tmp"},
                                            SDirectoryRow{"unset", nullptr, "/tmp"}),

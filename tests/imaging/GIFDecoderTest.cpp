@@ -78,7 +78,7 @@ public:
         std::filesystem::remove_all(m_path, error);
     }
     std::string Write(const std::string& strName, const std::vector<unsigned char>& aBytes) const {
-        const std::string strPath = (m_path / strName).string();
+        std::string strPath = (m_path / strName).string();
         std::ofstream(strPath, std::ios::binary)
             .write(reinterpret_cast<const char*>(aBytes.data()), static_cast<std::streamsize>(aBytes.size()));
         return strPath;

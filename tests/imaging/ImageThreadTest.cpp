@@ -3,9 +3,11 @@
 #include "CrawlSession.h"
 #include "CrawlThread.h"
 #include "DrawingContext.h"
+#include "LoopbackProxyBypass.h"
 #include "Random.h"
 #include "SharedGlobals.h"
 #include "TestHttpServer.h"
+#include "WaitForWorkers.h"
 #include "WorkerThread.h"
 
 #include <gtest/gtest.h>
@@ -48,9 +50,9 @@ struct SWatch {
 
 class ImageThreadTest : public ::testing::Test {
 protected:
+    CLoopbackProxyBypass m_proxyBypass; // first, so it is in place before any request
+
     ImageThreadTest() {
-        ::setenv("no_proxy", "127.0.0.1", 1);
-        ::setenv("NO_PROXY", "127.0.0.1", 1);
         g_bRunning.store(true);
         g_pSharedDC.store(&m_dc);
         g_nImageIndex.store(0);
@@ -65,13 +67,6 @@ protected:
         WaitForWorkers();
         g_pFinishedImage.Take();
         g_pSharedDC.store(nullptr);
-    }
-
-    static bool WaitForWorkers() {
-        const auto tGiveUp = Clock::now() + 30s;
-        while (CWorkerThread::LiveCount() != 0 && Clock::now() < tGiveUp)
-            std::this_thread::sleep_for(1ms);
-        return CWorkerThread::LiveCount() == 0;
     }
 
     // The store of a fresh view: the start page, then the seed picture as its own page, then
@@ -198,10 +193,10 @@ void PrintTo(const SIdleRow& row, std::ostream* os) {
     *os << row.szName;
 }
 
-class ImageThreadIdle : public ImageThreadTest, public ::testing::WithParamInterface<SIdleRow> {};
+class ImageThreadIdleTest : public ImageThreadTest, public ::testing::WithParamInterface<SIdleRow> {};
 
 // Switched off, or before the first paint: the thread ends at once and fetches nothing.
-TEST_P(ImageThreadIdle, NothingFetched) {
+TEST_P(ImageThreadIdleTest, NothingFetched) {
     SeedStore();
     g_bRunning.store(GetParam().bRunning);
     g_pSharedDC.store(GetParam().bContext ? &m_dc : nullptr);
@@ -214,7 +209,7 @@ TEST_P(ImageThreadIdle, NothingFetched) {
     EXPECT_EQ(m_server.GetConnectionCount(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Conditions, ImageThreadIdle,
+INSTANTIATE_TEST_SUITE_P(Conditions, ImageThreadIdleTest,
                          ::testing::Values(SIdleRow{"switched_off", false, true},
                                            SIdleRow{"no_context", true, false},
                                            SIdleRow{"neither", false, false}),
@@ -246,7 +241,9 @@ TEST_F(ImageThreadTest, FullSlotIsNeverOverwritten) {
     SeedStore();
     auto pOwned = std::make_unique<CCollageImage>();
     const CCollageImage* pWaiting = pOwned.get();
-    ASSERT_EQ(g_pFinishedImage.Put(std::move(pOwned)), nullptr);
+    // Held to the end, so that pWaiting never names a freed picture, even to the analyser.
+    const std::unique_ptr<CCollageImage> pRefused = g_pFinishedImage.Put(std::move(pOwned));
+    ASSERT_EQ(pRefused, nullptr);
     EXPECT_EQ(ImageThreadProc(&m_crawler), 0u);
     EXPECT_EQ(m_server.GetRequestCount(), 1u);
     EXPECT_EQ(g_pFinishedImage.Take().get(), pWaiting);

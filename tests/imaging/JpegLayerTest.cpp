@@ -251,7 +251,8 @@ TEST(JpegMemoryTest, NullDataCannotBeOpened) {
 
 TEST(JpegLayerTest, LowerPixelLimitRefusesLargerPictures) {
     const std::vector<unsigned char> bytes = ReadBytes(Fixture("colour_64x48.jpg"));
-    for (const std::uint64_t nLimit : {std::uint64_t{64 * 48}, std::uint64_t{64 * 48 - 1}}) {
+    constexpr std::uint64_t kPixels = std::uint64_t{64} * 48;
+    for (const std::uint64_t nLimit : {kPixels, kPixels - 1}) {
         SCOPED_TRACE(nLimit);
         SJpegHandle* hJpeg = JpegOpenMemory(bytes.data(), bytes.size());
         JpegSetMaxPixels(hJpeg, nLimit);
@@ -259,8 +260,8 @@ TEST(JpegLayerTest, LowerPixelLimitRefusesLargerPictures) {
         const BufferPtr pBuffer(JpegDecodeToRGB(hJpeg, nWidth, nHeight));
         const int nError = JpegGetLastError();
         JpegClose(hJpeg);
-        EXPECT_EQ(pBuffer != nullptr, nLimit == 64 * 48);
-        EXPECT_EQ(nError, nLimit == 64 * 48 ? 0 : 1);
+        EXPECT_EQ(pBuffer != nullptr, nLimit == kPixels);
+        EXPECT_EQ(nError, nLimit == kPixels ? 0 : 1);
         EXPECT_EQ(nWidth, 64u);
         EXPECT_EQ(nHeight, 48u);
     }
@@ -392,7 +393,7 @@ TEST(JpegLayerTest, HigherPixelLimitStaysAtThePictureBound) {
 TEST(JpegLayerTest, GrayPixelsHaveThreeEqualBytes) {
     const SLayerResult got = DecodeWithLayer(Fixture("gray_3x2.jpg"));
     ASSERT_NE(got.pBuffer, nullptr);
-    for (int i = 0; i < 6; ++i) {
+    for (std::size_t i = 0; i < 6; ++i) {
         const unsigned char* p = got.pBuffer.get() + i * 3;
         EXPECT_EQ(p[0], p[1]) << i;
         EXPECT_EQ(p[1], p[2]) << i;
@@ -404,7 +405,7 @@ TEST(JpegLayerTest, TruncatedPictureKeepsUpperRowsAndFillsTheRestGrey) {
     const SLayerResult cut = DecodeWithLayer(Fixture("truncated_half.jpg"));
     ASSERT_NE(full.pBuffer, nullptr);
     ASSERT_NE(cut.pBuffer, nullptr);
-    const std::size_t nRow = 64 * 3;
+    const std::size_t nRow = std::size_t{64} * 3;
     // The first MCU row lies well before the cut; the last lies after it, where libjpeg decodes
     // empty blocks, mid-grey.
     for (std::size_t i = 0; i < nRow * 8; ++i) {
@@ -567,7 +568,7 @@ protected:
         std::vector<JSAMPLE> row(std::size_t{nWidth} * nComponents);
         while (cinfo.next_scanline < cinfo.image_height) {
             for (std::size_t i = 0; i < row.size(); ++i) {
-                row[i] = static_cast<JSAMPLE>((i * 37 + cinfo.next_scanline * 11) % 256);
+                row[i] = static_cast<JSAMPLE>((i * 37 + std::size_t{cinfo.next_scanline} * 11) % 256);
             }
             JSAMPROW pRow = row.data();
             jpeg_write_scanlines(&cinfo, &pRow, 1);
@@ -592,8 +593,9 @@ TEST_F(JpegEncodedFileTest, TwoComponentsGiveBlackRows) {
     EXPECT_EQ(got.nWidth, 9u);
     EXPECT_EQ(got.nHeight, 5u);
     EXPECT_EQ(got.nError, 0);
-    const std::vector<unsigned char> bytes(got.pBuffer.get(), got.pBuffer.get() + 9 * 5 * 3);
-    EXPECT_EQ(bytes, std::vector<unsigned char>(9 * 5 * 3, 0));
+    constexpr std::size_t kBytes = std::size_t{9} * 5 * 3;
+    const std::vector<unsigned char> bytes(got.pBuffer.get(), got.pBuffer.get() + kBytes);
+    EXPECT_EQ(bytes, std::vector<unsigned char>(kBytes, 0));
 }
 
 // One row through the conversion rules: two pixels in, two R, G, B pixels out (0xEE where the

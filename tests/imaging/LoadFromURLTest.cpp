@@ -4,6 +4,7 @@
 #include "DrawingContext.h"
 #include "HttpSession.h"
 #include "JpegLayer.h"
+#include "LoopbackProxyBypass.h"
 #include "ProcessLoadSettings.h"
 #include "SharedGlobals.h"
 #include "TestHttpServer.h"
@@ -118,9 +119,9 @@ std::vector<std::uint32_t> BitmapPixels(const CCollageImage& image) {
 
 class LoadFromURLTest : public ::testing::Test {
 protected:
+    CLoopbackProxyBypass m_proxyBypass; // first, so it is in place before any request
+
     LoadFromURLTest() {
-        ::setenv("no_proxy", "127.0.0.1", 1);
-        ::setenv("NO_PROXY", "127.0.0.1", 1);
         g_bRunning.store(true);
         m_strJpegPath = std::string(KELVANE_TEST_DATA) + "/jpeg/colour_64x48.jpg";
         m_strJpeg = ReadWholeFile(m_strJpegPath);
@@ -163,11 +164,11 @@ void PrintTo(const SEndingRow& row, std::ostream* os) {
     *os << row.szName;
 }
 
-class LoadEnding : public LoadFromURLTest, public ::testing::WithParamInterface<SEndingRow> {};
+class LoadEndingTest : public LoadFromURLTest, public ::testing::WithParamInterface<SEndingRow> {};
 
 // Every body is downloaded whatever its status; only an URL that ends in the first ".JPG" or
 // ".GIF" it holds is decoded, and a body the decoder refuses fails the load.
-TEST_P(LoadEnding, DownloadedThenDecodedByTheEndingOfTheURL) {
+TEST_P(LoadEndingTest, DownloadedThenDecodedByTheEndingOfTheURL) {
     const SEndingRow& row = GetParam();
     const std::string strNotFound = "<HTML><BODY>Not here</BODY></HTML>\n";
     std::string strBody;
@@ -202,7 +203,7 @@ TEST_P(LoadEnding, DownloadedThenDecodedByTheEndingOfTheURL) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Endings, LoadEnding,
+    Endings, LoadEndingTest,
     ::testing::Values(SEndingRow{"jpg", "/pic.jpg", BODY_JPEG, true},
                       SEndingRow{"JPG", "/PIC.JPG", BODY_JPEG, true},
                       SEndingRow{"mixed_case_jpg", "/pic.JpG", BODY_JPEG, true},
@@ -228,10 +229,10 @@ void PrintTo(const SSchemeRow& row, std::ostream* os) {
     *os << row.szName;
 }
 
-class LoadScheme : public LoadFromURLTest, public ::testing::WithParamInterface<SSchemeRow> {};
+class LoadSchemeTest : public LoadFromURLTest, public ::testing::WithParamInterface<SSchemeRow> {};
 
 // Only http is fetched: no connection is ever made for another scheme.
-TEST_P(LoadScheme, RefusedWithNothingOpened) {
+TEST_P(LoadSchemeTest, RefusedWithNothingOpened) {
     m_server.SetPage("/pic.jpg", m_strJpeg);
     const std::string strURL = std::string(GetParam().szScheme) + m_server.GetServer() + "/pic.jpg";
     CCollageImage image;
@@ -241,7 +242,7 @@ TEST_P(LoadScheme, RefusedWithNothingOpened) {
     EXPECT_FALSE(image.HasBitmap());
 }
 
-INSTANTIATE_TEST_SUITE_P(Schemes, LoadScheme,
+INSTANTIATE_TEST_SUITE_P(Schemes, LoadSchemeTest,
                          ::testing::Values(SSchemeRow{"ftp", "ftp://"}, SSchemeRow{"file", "file://"},
                                            SSchemeRow{"https", "https://"}, SSchemeRow{"no_scheme", "//"},
                                            SSchemeRow{"no_host", "http:///"}),
@@ -329,10 +330,10 @@ void PrintTo(const SBoundRow& row, std::ostream* os) {
     *os << row.szName;
 }
 
-class LoadBound : public LoadFromURLTest, public ::testing::WithParamInterface<SBoundRow> {};
+class LoadBoundTest : public LoadFromURLTest, public ::testing::WithParamInterface<SBoundRow> {};
 
 // A body may reach the bound but not pass it; one that passes it is dropped undecoded.
-TEST_P(LoadBound, BodyPastTheBoundIsDropped) {
+TEST_P(LoadBoundTest, BodyPastTheBoundIsDropped) {
     CPictureLoadSettings settings;
     settings.nMaxDownloadBytes =
         static_cast<std::uint64_t>(static_cast<long>(m_strJpeg.size()) + GetParam().nBoundOffset);
@@ -343,7 +344,7 @@ TEST_P(LoadBound, BodyPastTheBoundIsDropped) {
     EXPECT_LE(FileSize(DownloadPath()), settings.nMaxDownloadBytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bounds, LoadBound,
+INSTANTIATE_TEST_SUITE_P(Bounds, LoadBoundTest,
                          ::testing::Values(SBoundRow{"at_bound", 0, true}, SBoundRow{"one_past", -1, false},
                                            SBoundRow{"far_past", -1000, false}),
                          [](const auto& info) { return std::string(info.param.szName); });
@@ -375,11 +376,11 @@ void PrintTo(const SBudgetRow& row, std::ostream* os) {
     *os << row.szName;
 }
 
-class LoadBudget : public LoadFromURLTest, public ::testing::WithParamInterface<SBudgetRow> {};
+class LoadBudgetTest : public LoadFromURLTest, public ::testing::WithParamInterface<SBudgetRow> {};
 
 // A picture's bitmap may fill the budget but not pass it; one that would pass it is refused before
 // its bitmap is made, with a trace, and takes nothing from the budget.
-TEST_P(LoadBudget, PictureThatWouldPassTheBudgetIsRefused) {
+TEST_P(LoadBudgetTest, PictureThatWouldPassTheBudgetIsRefused) {
     const std::uint64_t nBytes = std::uint64_t{37} * 23 * 4;
     CPictureLoadSettings settings;
     settings.nBitmapBudgetBytes =
@@ -403,7 +404,7 @@ TEST_P(LoadBudget, PictureThatWouldPassTheBudgetIsRefused) {
     EXPECT_EQ(CBitmapBudget::ForPictures().GetBytesInUse(), nBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(Budgets, LoadBudget,
+INSTANTIATE_TEST_SUITE_P(Budgets, LoadBudgetTest,
                          ::testing::Values(SBudgetRow{"fills_the_budget", 0, true},
                                            SBudgetRow{"one_byte_past", -1, false},
                                            SBudgetRow{"far_past", -3000, false}),
@@ -532,17 +533,17 @@ void PrintTo(const SFileRow& row, std::ostream* os) {
     *os << row.szName;
 }
 
-class LoadJpegFile : public LoadFromURLTest, public ::testing::WithParamInterface<SFileRow> {};
+class LoadJpegFileTest : public LoadFromURLTest, public ::testing::WithParamInterface<SFileRow> {};
 
 // A file the JPEG layer refuses gives no picture; a partial decode still counts as one.
-TEST_P(LoadJpegFile, DecodedOrRefused) {
+TEST_P(LoadJpegFileTest, DecodedOrRefused) {
     CCollageImage image;
     EXPECT_EQ(image.LoadJPEG(&m_dc, std::string(KELVANE_TEST_DATA) + "/jpeg/" + GetParam().szFile),
               GetParam().bLoaded);
     EXPECT_EQ(image.HasBitmap(), GetParam().bLoaded);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, LoadJpegFile,
+INSTANTIATE_TEST_SUITE_P(Files, LoadJpegFileTest,
                          ::testing::Values(SFileRow{"colour", "colour_37x23_odd.jpg", true},
                                            SFileRow{"gray", "gray_3x2.jpg", true},
                                            SFileRow{"truncated", "truncated_half.jpg", true},

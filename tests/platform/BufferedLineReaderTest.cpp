@@ -24,10 +24,10 @@ struct LineCase {
     std::vector<std::string> lines;
 };
 
-class LineSplitting : public ::testing::TestWithParam<LineCase> {};
+class LineSplittingTest : public ::testing::TestWithParam<LineCase> {};
 
 // Every buffer size, so that line ends, CRs and pieces fall on buffer edges.
-TEST_P(LineSplitting, SameLinesWhateverTheBufferSize) {
+TEST_P(LineSplittingTest, SameLinesWhateverTheBufferSize) {
     for (std::size_t nBuffer : {1u, 2u, 3u, 7u, 16384u}) {
         CMemoryReader reader(GetParam().body, nBuffer);
         EXPECT_EQ(AllLines(reader), GetParam().lines) << "buffer " << nBuffer;
@@ -45,10 +45,10 @@ const LineCase kLineCases[] = {
     {"empty_lines", "\n\n\n", {"", "", ""}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, LineSplitting, ::testing::ValuesIn(kLineCases),
+INSTANTIATE_TEST_SUITE_P(Table, LineSplittingTest, ::testing::ValuesIn(kLineCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(BufferedLineReader, OverlongLineComesInPieces) {
+TEST(BufferedLineReaderTest, OverlongLineComesInPieces) {
     const std::size_t nMax = CBufferedLineReader::kMaxLineLength;
     std::string body(nMax * 2 + 5, 'x');
     body += "\nend\n";
@@ -61,7 +61,7 @@ TEST(BufferedLineReader, OverlongLineComesInPieces) {
     EXPECT_EQ(lines[3], "end");
 }
 
-TEST(BufferedLineReader, LineOfExactlyTheMaximumIsOneLine) {
+TEST(BufferedLineReaderTest, LineOfExactlyTheMaximumIsOneLine) {
     const std::size_t nMax = CBufferedLineReader::kMaxLineLength;
     std::string body(nMax, 'y');
     body += "\r\nz";
@@ -72,7 +72,7 @@ TEST(BufferedLineReader, LineOfExactlyTheMaximumIsOneLine) {
     EXPECT_EQ(lines[1], "z");
 }
 
-TEST(BufferedLineReader, BytesAndLinesShareOneStream) {
+TEST(BufferedLineReaderTest, BytesAndLinesShareOneStream) {
     CMemoryReader reader("head\nABCDEFGH", 4);
     std::string line;
     ASSERT_TRUE(reader.ReadLine(line));
@@ -86,7 +86,7 @@ TEST(BufferedLineReader, BytesAndLinesShareOneStream) {
     EXPECT_FALSE(reader.ReadLine(line));
 }
 
-TEST(FileReader, ReadsAFileLineByLine) {
+TEST(FileReaderTest, ReadsAFileLineByLine) {
     const std::string path = ::testing::TempDir() + "file_reader_lines.txt";
     {
         std::ofstream out(path, std::ios::binary);
@@ -98,7 +98,7 @@ TEST(FileReader, ReadsAFileLineByLine) {
     std::remove(path.c_str());
 }
 
-TEST(FileReader, MissingFileFailsToOpen) {
+TEST(FileReaderTest, MissingFileFailsToOpen) {
     CFileReader reader;
     EXPECT_FALSE(reader.Open(::testing::TempDir() + "no/such/file"));
 }

@@ -20,7 +20,7 @@ struct SItem {
     int nValue;
 };
 
-TEST(HandOffSlot, TakesOnlyIntoAnEmptySlotAndGivesTheNewItemBack) {
+TEST(HandOffSlotTest, TakesOnlyIntoAnEmptySlotAndGivesTheNewItemBack) {
     CHandOffSlot<SItem> slot;
     EXPECT_TRUE(slot.IsEmpty());
     EXPECT_EQ(slot.Take(), nullptr);
@@ -40,7 +40,7 @@ TEST(HandOffSlot, TakesOnlyIntoAnEmptySlotAndGivesTheNewItemBack) {
     EXPECT_TRUE(slot.IsEmpty());
 }
 
-TEST(HandOffSlot, ItemNeverTakenGoesWithTheSlot) {
+TEST(HandOffSlotTest, ItemNeverTakenGoesWithTheSlot) {
     const int nBefore = SItem::s_nAlive.load();
     {
         CHandOffSlot<SItem> slot;
@@ -52,7 +52,7 @@ TEST(HandOffSlot, ItemNeverTakenGoesWithTheSlot) {
 
 // One producer filling the slot whenever it is empty, one consumer taking: every item arrives
 // once, in order and whole, and none is left over. A run for the thread sanitizer.
-TEST(HandOffSlot, ProducerAndConsumerHandOverEveryItemOnce) {
+TEST(HandOffSlotTest, ProducerAndConsumerHandOverEveryItemOnce) {
     constexpr int kItems = 2000;
     const int nBefore = SItem::s_nAlive.load();
     CHandOffSlot<SItem> slot;

@@ -1,4 +1,5 @@
 #include "HttpSession.h"
+#include "LoopbackProxyBypass.h"
 #include "TestHttpServer.h"
 #include "TransferError.h"
 
@@ -50,10 +51,9 @@ struct SOutcome {
 
 class HttpBoundsTest : public ::testing::Test {
 protected:
+    CLoopbackProxyBypass m_proxyBypass; // first, so it is in place before any request
+
     HttpBoundsTest() {
-        // The loopback server must be reached directly whatever proxy the environment names.
-        ::setenv("no_proxy", "127.0.0.1", 1);
-        ::setenv("NO_PROXY", "127.0.0.1", 1);
         m_session.SetRunningFlag(m_bRunning);
         m_session.SetSettings(ShortBounds());
         // A case that no bound ends is cut off here, so a failing test still ends.
@@ -118,11 +118,11 @@ CTestRoute Paced(CTestRoute::EFault nFault, std::string strBody, std::size_t nPi
     return route;
 }
 
-class HttpStall : public HttpBoundsTest, public ::testing::WithParamInterface<SStallCase> {};
+class HttpStallTest : public HttpBoundsTest, public ::testing::WithParamInterface<SStallCase> {};
 
 // A server that is slow, stalls or never ends fails the transfer within the bounds, never
 // holding the reader until the idle time-out or for ever.
-TEST_P(HttpStall, EndsWithinTheBounds) {
+TEST_P(HttpStallTest, EndsWithinTheBounds) {
     m_server.SetRoute("/page", GetParam().route);
     const SOutcome outcome = Fetch("/page");
     EXPECT_TRUE(outcome.bFailed);
@@ -132,7 +132,7 @@ TEST_P(HttpStall, EndsWithinTheBounds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Servers, HttpStall,
+    Servers, HttpStallTest,
     ::testing::Values(
         // 50 bytes a second: never silent, and the body would take minutes.
         SStallCase{"trickling_body", Paced(CTestRoute::FAULT_SLOW, std::string(20000, 'b') + "\n", 1, 20ms),
@@ -247,13 +247,13 @@ void PrintTo(const SHeaderCase& row, std::ostream* os) {
     *os << row.name;
 }
 
-class HttpHeaderBound : public HttpBoundsTest, public ::testing::WithParamInterface<SHeaderCase> {
+class HttpHeaderBoundTest : public HttpBoundsTest, public ::testing::WithParamInterface<SHeaderCase> {
 protected:
     static constexpr std::size_t kBound = 16u << 10;
 };
 
 // Header, interim and trailer lines together may not pass the bound, however they come.
-TEST_P(HttpHeaderBound, AnswerPastItFails) {
+TEST_P(HttpHeaderBoundTest, AnswerPastItFails) {
     CHttpSettings settings = ShortBounds();
     settings.nMaxHeaderBytes = kBound;
     m_session.SetSettings(settings);
@@ -265,7 +265,7 @@ TEST_P(HttpHeaderBound, AnswerPastItFails) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Answers, HttpHeaderBound,
+    Answers, HttpHeaderBoundTest,
     ::testing::Values(
         SHeaderCase{"many_headers", Raw("HTTP/1.1 200 OK\r\n" + FillerLines("X-Filler-", 20000) +
                                         "Content-Length: 5\r\n\r\nbody\n")},

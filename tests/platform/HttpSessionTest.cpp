@@ -1,4 +1,5 @@
 #include "HttpSession.h"
+#include "LoopbackProxyBypass.h"
 #include "TestHttpServer.h"
 #include "TransferError.h"
 
@@ -41,12 +42,9 @@ std::string BinaryBody(std::size_t nSize) {
 
 class HttpSessionTest : public ::testing::Test {
 protected:
-    HttpSessionTest() {
-        // The loopback server must be reached directly whatever proxy the environment names.
-        ::setenv("no_proxy", "127.0.0.1", 1);
-        ::setenv("NO_PROXY", "127.0.0.1", 1);
-        m_session.SetRunningFlag(m_bRunning);
-    }
+    CLoopbackProxyBypass m_proxyBypass; // first, so it is in place before any request
+
+    HttpSessionTest() { m_session.SetRunningFlag(m_bRunning); }
 
     // Clears the running flag once the server has seen n requests; returns when it did.
     std::thread StopWhenRequested(std::size_t n, Clock::time_point& tStopped) {
@@ -68,10 +66,10 @@ struct StatusCase {
     int nStatus;
 };
 
-class HttpStatus : public HttpSessionTest, public ::testing::WithParamInterface<StatusCase> {};
+class HttpStatusTest : public HttpSessionTest, public ::testing::WithParamInterface<StatusCase> {};
 
 // The status comes back as sent and a Location is never followed.
-TEST_P(HttpStatus, ReportedUnchangedAndNotFollowed) {
+TEST_P(HttpStatusTest, ReportedUnchangedAndNotFollowed) {
     CTestRoute route = CTestRoute::Status(GetParam().nStatus, "<A HREF=\"/elsewhere\">x</A>\n");
     route.headers.push_back("Location: " + m_server.GetURL("/elsewhere"));
     m_server.SetRoute("/page", route);
@@ -87,7 +85,7 @@ TEST_P(HttpStatus, ReportedUnchangedAndNotFollowed) {
     EXPECT_EQ(requests[0].Target(), "/page");
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, HttpStatus,
+INSTANTIATE_TEST_SUITE_P(Codes, HttpStatusTest,
                          ::testing::Values(StatusCase{"ok", 200}, StatusCase{"moved", 301},
                                            StatusCase{"found", 302}, StatusCase{"missing", 404},
                                            StatusCase{"server_error", 500}),
@@ -99,10 +97,10 @@ struct BodyCase {
     bool bChunked;
 };
 
-class HttpBody : public HttpSessionTest, public ::testing::WithParamInterface<BodyCase> {};
+class HttpBodyTest : public HttpSessionTest, public ::testing::WithParamInterface<BodyCase> {};
 
 // The bytes arrive unchanged in small reads, whatever the size and framing of the body.
-TEST_P(HttpBody, ReadInPiecesUnchanged) {
+TEST_P(HttpBodyTest, ReadInPiecesUnchanged) {
     CTestRoute route = CTestRoute::Page(BinaryBody(GetParam().nSize));
     route.bChunked = GetParam().bChunked;
     m_server.SetRoute("/blob", route);
@@ -114,7 +112,7 @@ TEST_P(HttpBody, ReadInPiecesUnchanged) {
 }
 
 // The same body as lines: LF ends a line, CRs go, and nothing is lost at buffer edges.
-TEST_P(HttpBody, ReadAsLinesUnchanged) {
+TEST_P(HttpBodyTest, ReadAsLinesUnchanged) {
     std::string strBody;
     std::vector<std::string> expected;
     for (std::size_t i = 0; strBody.size() < GetParam().nSize; ++i) {
@@ -131,7 +129,7 @@ TEST_P(HttpBody, ReadAsLinesUnchanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Sizes, HttpBody,
+    Sizes, HttpBodyTest,
     ::testing::Values(BodyCase{"empty", 0, false}, BodyCase{"one_byte", 1, false},
                       BodyCase{"below_buffer", 16383, false}, BodyCase{"one_buffer", 16384, false},
                       BodyCase{"above_buffer", 16385, false}, BodyCase{"large", 3u << 20, false},
@@ -151,10 +149,10 @@ struct TargetCase {
     std::string strTarget;
 };
 
-class HttpTarget : public HttpSessionTest, public ::testing::WithParamInterface<TargetCase> {};
+class HttpTargetTest : public HttpSessionTest, public ::testing::WithParamInterface<TargetCase> {};
 
 // The object goes out as built; only bytes that cannot stand on a request line are encoded.
-TEST_P(HttpTarget, SentAsBuilt) {
+TEST_P(HttpTargetTest, SentAsBuilt) {
     auto pResponse = m_session.OpenURL(m_server.GetURL(GetParam().strObject));
     EXPECT_EQ(pResponse->GetStatusCode(), 404);
     const auto requests = m_server.GetRequests();
@@ -164,7 +162,7 @@ TEST_P(HttpTarget, SentAsBuilt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Objects, HttpTarget,
+    Objects, HttpTargetTest,
     ::testing::Values(TargetCase{"dot_segments_kept", "/a/./b/../c/..", "/a/./b/../c/.."},
                       TargetCase{"case_kept", "/Dir/Page.HTML?Q=Xy", "/Dir/Page.HTML?Q=Xy"},
                       TargetCase{"double_slashes_kept", "//x//y/", "//x//y/"},
@@ -233,6 +231,7 @@ TEST_F(HttpSessionTest, ThreadsShareOneSession) {
     m_server.SetPage("/page", std::string(20000, 'p') + "\n");
     m_server.SetPage("/picture", BinaryBody(50000));
     std::vector<std::thread> threads;
+    threads.reserve(4);
     std::atomic<int> nGood{0};
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&, t] {

@@ -78,7 +78,7 @@ const ParseCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, ParseURLTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ParseURL, RejectionLeavesResultUntouched) {
+TEST(ParseURLTest, RejectionLeavesResultUntouched) {
     CParsedURL parsed;
     parsed.strServer = "kept";
     EXPECT_FALSE(ParseURL("http://h:0/", parsed));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <thread>
 #include <vector>
 
@@ -9,12 +10,13 @@ namespace {
 
 std::vector<int> FirstDraws(int n) {
     std::vector<int> values;
+    values.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
         values.push_back(Rand());
     return values;
 }
 
-TEST(Random, FreshThreadStartsFromTheKnownSequence) {
+TEST(RandomTest, FreshThreadStartsFromTheKnownSequence) {
     std::vector<int> a, b;
     std::thread([&] { a = FirstDraws(5); }).join();
     std::thread([&] { b = FirstDraws(5); }).join();
@@ -22,14 +24,14 @@ TEST(Random, FreshThreadStartsFromTheKnownSequence) {
     EXPECT_EQ(b, a);
 }
 
-TEST(Random, ThreadsDoNotShareState) {
+TEST(RandomTest, ThreadsDoNotShareState) {
     std::vector<int> onOther;
     Rand(); // advance this thread's state only
     std::thread([&] { onOther = FirstDraws(1); }).join();
     EXPECT_EQ(onOther, std::vector<int>{16838});
 }
 
-TEST(Random, StaysInRange) {
+TEST(RandomTest, StaysInRange) {
     std::thread([] {
         for (int i = 0; i < 100000; ++i) {
             const int v = Rand();

@@ -43,7 +43,7 @@ SRun RunKelvane(const QStringList& args, bool bDisplay) {
 
 } // namespace
 
-class CCommandLineTest : public QObject {
+class CommandLineTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -55,7 +55,7 @@ private slots:
     void UnknownOptionIsRefused();
 };
 
-void CCommandLineTest::Parses_data() {
+void CommandLineTest::Parses_data() {
     QTest::addColumn<std::vector<std::string>>("args");
     QTest::addColumn<Action>("action");
     QTest::addColumn<QString>("file");
@@ -90,7 +90,7 @@ void CCommandLineTest::Parses_data() {
     QTest::newRow("prefix of an option") << V{"--start"} << Action::Error << "" << start << seed;
 }
 
-void CCommandLineTest::Parses() {
+void CommandLineTest::Parses() {
     QFETCH(std::vector<std::string>, args);
     QFETCH(Action, action);
     QFETCH(QString, file);
@@ -109,7 +109,7 @@ void CCommandLineTest::Parses() {
         QVERIFY(!info.m_strError.empty());
 }
 
-void CCommandLineTest::HelpTellsTheOptionsAndTheBuildsDefaults() {
+void CommandLineTest::HelpTellsTheOptionsAndTheBuildsDefaults() {
     const SRun run = RunKelvane({QStringLiteral("--help")}, false);
     QCOMPARE(run.nExitCode, 0);
     QCOMPARE(run.err, QByteArray());
@@ -121,7 +121,7 @@ void CCommandLineTest::HelpTellsTheOptionsAndTheBuildsDefaults() {
     QCOMPARE(run.out, QByteArray::fromStdString(CCommandLineInfo::HelpText("kelvane")));
 }
 
-void CCommandLineTest::HelpAndVersionNeedNoDisplay_data() {
+void CommandLineTest::HelpAndVersionNeedNoDisplay_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QByteArray>("expected");
 
@@ -133,7 +133,7 @@ void CCommandLineTest::HelpAndVersionNeedNoDisplay_data() {
     QTest::newRow("help and version") << QStringList{"--version", "--help"} << help;
 }
 
-void CCommandLineTest::HelpAndVersionNeedNoDisplay() {
+void CommandLineTest::HelpAndVersionNeedNoDisplay() {
     QFETCH(QStringList, args);
     QFETCH(QByteArray, expected);
 
@@ -142,7 +142,7 @@ void CCommandLineTest::HelpAndVersionNeedNoDisplay() {
     QCOMPARE(run.out, expected);
 }
 
-void CCommandLineTest::UnknownOptionIsRefused() {
+void CommandLineTest::UnknownOptionIsRefused() {
     const SRun run = RunKelvane({QStringLiteral("--bogus")}, true);
     QCOMPARE(run.nExitCode, 2);
     QCOMPARE(run.out, QByteArray());
@@ -152,5 +152,5 @@ void CCommandLineTest::UnknownOptionIsRefused() {
         run.err.constData());
 }
 
-QTEST_MAIN(CCommandLineTest)
+QTEST_MAIN(CommandLineTest)
 #include "CommandLineTest.moc"

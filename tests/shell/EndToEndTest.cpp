@@ -3,10 +3,12 @@
 #include "ImageThread.h"
 #include "KelvaneApp.h"
 #include "KelvaneView.h"
+#include "LoopbackProxyBypass.h"
 #include "MainFrame.h"
 #include "SetPauseDlg.h"
 #include "SharedGlobals.h"
 #include "ShellTestSupport.h"
+#include "WhenModal.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,23 +43,9 @@ int ServeFolder(CTestHttpServer& server, const QString& strFolder) {
     return nFiles;
 }
 
-// Runs fn on the next modal dialog once it is up, from inside its own event loop.
-void WhenModal(QObject* pOwner, std::function<void(QWidget*)> fn) {
-    auto* pPoll = new QTimer(pOwner);
-    pPoll->setInterval(10);
-    QObject::connect(pPoll, &QTimer::timeout, [pPoll, fn = std::move(fn)] {
-        if (QWidget* pModal = QApplication::activeModalWidget()) {
-            pPoll->stop();
-            pPoll->deleteLater();
-            fn(pModal);
-        }
-    });
-    pPoll->start();
-}
-
 } // namespace
 
-class CEndToEndTest : public QObject {
+class EndToEndTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -69,28 +57,29 @@ private slots:
 private:
     std::unique_ptr<CTestProfile> m_pProfile;
     std::unique_ptr<CTestHttpServer> m_pServer;
+    std::unique_ptr<CLoopbackProxyBypass> m_pProxyBypass;
     std::unique_ptr<CKelvaneApp> m_pApp;
 };
 
-void CEndToEndTest::init() {
+void EndToEndTest::init() {
     m_pProfile = std::make_unique<CTestProfile>();
     m_pServer = std::make_unique<CTestHttpServer>();
     // The sample web links to other hosts: those requests go to the loopback server as a proxy,
     // which has no route for them, so that the run never leaves this machine.
     qputenv("http_proxy", QByteArray::fromStdString(m_pServer->GetURL("")));
-    qputenv("no_proxy", "127.0.0.1");
+    m_pProxyBypass = std::make_unique<CLoopbackProxyBypass>();
     m_pApp = std::make_unique<CKelvaneApp>();
 }
 
-void CEndToEndTest::cleanup() {
+void EndToEndTest::cleanup() {
     m_pApp.reset();
     qunsetenv("http_proxy");
-    qunsetenv("no_proxy");
+    m_pProxyBypass.reset();
     m_pServer.reset();
     m_pProfile.reset();
 }
 
-void CEndToEndTest::ShowsPicturesOfTheSampleWebAndClosesCleanly() {
+void EndToEndTest::ShowsPicturesOfTheSampleWebAndClosesCleanly() {
     QVERIFY(ServeFolder(*m_pServer, QStringLiteral(KELVANE_SOURCE_DIR "/samples/web")) > 0);
     const std::string strSite = m_pServer->GetURL("/");
 
@@ -152,5 +141,5 @@ void CEndToEndTest::ShowsPicturesOfTheSampleWebAndClosesCleanly() {
     QCOMPARE(g_pImageThread.load(), nullptr);
 }
 
-QTEST_MAIN(CEndToEndTest)
+QTEST_MAIN(EndToEndTest)
 #include "EndToEndTest.moc"

@@ -64,7 +64,7 @@ void DropFiles(CMainFrame& frame, const QList<QUrl>& urls) {
 
 } // namespace
 
-class CKelvaneAppTest : public QObject {
+class KelvaneAppTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -93,29 +93,29 @@ private:
     std::unique_ptr<CKelvaneApp> m_pApp;
 };
 
-void CKelvaneAppTest::init() {
+void KelvaneAppTest::init() {
     m_pProfile = std::make_unique<CTestProfile>();
     m_pWeb = std::make_unique<CShellTestWeb>();
     m_pFiles = std::make_unique<QTemporaryDir>();
     m_pApp = std::make_unique<CKelvaneApp>();
 }
 
-void CKelvaneAppTest::cleanup() {
+void KelvaneAppTest::cleanup() {
     m_pApp.reset();
     m_pFiles.reset();
     m_pWeb.reset();
     m_pProfile.reset();
 }
 
-QString CKelvaneAppTest::MakeFile(const QString& strName, const QByteArray& content) {
-    const QString path = m_pFiles->filePath(strName);
+QString KelvaneAppTest::MakeFile(const QString& strName, const QByteArray& content) {
+    QString path = m_pFiles->filePath(strName);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
         qFatal("cannot write a test file");
     return path;
 }
 
-CCommandLineInfo CKelvaneAppTest::CommandLine(const std::vector<std::string>& extra) const {
+CCommandLineInfo KelvaneAppTest::CommandLine(const std::vector<std::string>& extra) const {
     std::vector<std::string> args{"--start-page", m_pWeb->StartPage(), "--seed-image", m_pWeb->SeedImage()};
     args.insert(args.end(), extra.begin(), extra.end());
     CCommandLineInfo info;
@@ -123,7 +123,7 @@ CCommandLineInfo CKelvaneAppTest::CommandLine(const std::vector<std::string>& ex
     return info;
 }
 
-QStringList CKelvaneAppTest::RecentMenuTexts() const {
+QStringList KelvaneAppTest::RecentMenuTexts() const {
     QStringList texts;
     const QList<QAction*> actions = FindMenu(*m_pApp->GetMainWnd(), QStringLiteral("&File"))->actions();
     for (QAction* pAction : actions) {
@@ -134,7 +134,7 @@ QStringList CKelvaneAppTest::RecentMenuTexts() const {
     return texts;
 }
 
-void CKelvaneAppTest::StartsWithTheEmptyDocumentAndNoRecentFiles() {
+void KelvaneAppTest::StartsWithTheEmptyDocumentAndNoRecentFiles() {
     QVERIFY(m_pApp->InitInstance(CommandLine()));
     CMainFrame* pFrame = m_pApp->GetMainWnd();
     QVERIFY(pFrame && pFrame->isVisible());
@@ -148,7 +148,7 @@ void CKelvaneAppTest::StartsWithTheEmptyDocumentAndNoRecentFiles() {
     QVERIFY(!QApplication::windowIcon().isNull());
 }
 
-void CKelvaneAppTest::FileOnTheCommandLineChangesOnlyTheRecentList() {
+void KelvaneAppTest::FileOnTheCommandLineChangesOnlyTheRecentList() {
     // The process has one view at a time: the plain start is over before the other begins.
     SFrameState plain;
     {
@@ -172,7 +172,7 @@ void CKelvaneAppTest::FileOnTheCommandLineChangesOnlyTheRecentList() {
     QVERIFY(RecentMenuTexts().front().startsWith(QStringLiteral("&1 ")));
 }
 
-void CKelvaneAppTest::MissingFileOnTheCommandLineEndsTheStart() {
+void KelvaneAppTest::MissingFileOnTheCommandLineEndsTheStart() {
     CMessageRecorder messages;
     const QString path = m_pFiles->filePath(QStringLiteral("absent.kvn"));
     QVERIFY(!m_pApp->InitInstance(CommandLine({ToStd(path)})));
@@ -188,7 +188,7 @@ void CKelvaneAppTest::MissingFileOnTheCommandLineEndsTheStart() {
     QCOMPARE(messages.m_messages.size(), 2);
 }
 
-void CKelvaneAppTest::DroppedFilesChangeOnlyTheRecentList() {
+void KelvaneAppTest::DroppedFilesChangeOnlyTheRecentList() {
     QVERIFY(m_pApp->InitInstance(CommandLine()));
     CMainFrame& frame = *m_pApp->GetMainWnd();
     const SFrameState before = SFrameState::Of(frame);
@@ -204,7 +204,7 @@ void CKelvaneAppTest::DroppedFilesChangeOnlyTheRecentList() {
     QCOMPARE(RecentMenuTexts().size(), 2);
 }
 
-void CKelvaneAppTest::RecentEntryOpensAndMovesToTheTop() {
+void KelvaneAppTest::RecentEntryOpensAndMovesToTheTop() {
     const QString a = MakeFile(QStringLiteral("a.kvn"));
     const QString b = MakeFile(QStringLiteral("b.kvn"));
     const QString c = MakeFile(QStringLiteral("c.kvn"));
@@ -236,7 +236,7 @@ void CKelvaneAppTest::RecentEntryOpensAndMovesToTheTop() {
         c);
 }
 
-void CKelvaneAppTest::RecentEntryThatNoLongerOpensLeavesTheList() {
+void KelvaneAppTest::RecentEntryThatNoLongerOpensLeavesTheList() {
     const QString kept = MakeFile(QStringLiteral("kept.kvn"));
     const QString gone = MakeFile(QStringLiteral("gone.kvn"));
     {
@@ -257,7 +257,7 @@ void CKelvaneAppTest::RecentEntryThatNoLongerOpensLeavesTheList() {
     QVERIFY(!profile.contains("Recent File List/File2"));
 }
 
-void CKelvaneAppTest::RecentListKeepsTheLastFour() {
+void KelvaneAppTest::RecentListKeepsTheLastFour() {
     QVERIFY(m_pApp->InitInstance(CommandLine()));
     QList<QUrl> urls;
     std::vector<std::string> paths;
@@ -280,7 +280,7 @@ void CKelvaneAppTest::RecentListKeepsTheLastFour() {
     QCOMPARE(profile.childKeys(), (QStringList{"File1", "File2", "File3", "File4"}));
 }
 
-void CKelvaneAppTest::ProfileKeepsThePreviewPageCount() {
+void KelvaneAppTest::ProfileKeepsThePreviewPageCount() {
     {
         QSettings profile(m_pProfile->FileName(), QSettings::NativeFormat);
         profile.setValue("Settings/PreviewPages", 3);
@@ -293,7 +293,7 @@ void CKelvaneAppTest::ProfileKeepsThePreviewPageCount() {
     QVERIFY(profile.contains("Recent File List/File1"));
 }
 
-void CKelvaneAppTest::AboutCommandShowsTheAboutBox() {
+void KelvaneAppTest::AboutCommandShowsTheAboutBox() {
     QVERIFY(m_pApp->InitInstance(CommandLine()));
     QString title;
     bool bAboutBox = false;
@@ -311,7 +311,7 @@ void CKelvaneAppTest::AboutCommandShowsTheAboutBox() {
     QCOMPARE(title, QStringLiteral("About Kelvane"));
 }
 
-void CKelvaneAppTest::ClosingTheWindowDestroysTheViewFirst() {
+void KelvaneAppTest::ClosingTheWindowDestroysTheViewFirst() {
     QVERIFY(m_pApp->InitInstance(CommandLine()));
     QPointer<CKelvaneView> pView = m_pApp->GetMainWnd()->GetView();
     QVERIFY(m_pApp->GetMainWnd()->close());
@@ -319,5 +319,5 @@ void CKelvaneAppTest::ClosingTheWindowDestroysTheViewFirst() {
     m_pApp.reset();
 }
 
-QTEST_MAIN(CKelvaneAppTest)
+QTEST_MAIN(KelvaneAppTest)
 #include "KelvaneAppTest.moc"

@@ -52,7 +52,7 @@ private:
 
 } // namespace
 
-class CMainFrameTest : public QObject {
+class MainFrameTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -86,25 +86,25 @@ private:
     std::unique_ptr<CMainFrame> m_pFrame;
 };
 
-void CMainFrameTest::init() {
+void MainFrameTest::init() {
     m_pProfile = std::make_unique<CTestProfile>();
     m_pWeb = std::make_unique<CShellTestWeb>();
     m_pFrame = std::make_unique<CMainFrame>(m_pWeb->StartPage(), m_pWeb->SeedImage());
     QVERIFY(ShowAndActivate(*m_pFrame));
 }
 
-void CMainFrameTest::cleanup() {
+void MainFrameTest::cleanup() {
     m_pFrame.reset();
     m_pWeb.reset();
     m_pProfile.reset();
 }
 
-void CMainFrameTest::StopCollage() {
+void MainFrameTest::StopCollage() {
     if (m_pFrame->GetView()->IsCollageActive())
         m_pFrame->GetView()->OnCollageActive();
 }
 
-void CMainFrameTest::OpensAtTopLeftWithFixedSizeAndCaption() {
+void MainFrameTest::OpensAtTopLeftWithFixedSizeAndCaption() {
     QCOMPARE(m_pFrame->frameGeometry().topLeft(), QPoint(0, 0));
     QCOMPARE(m_pFrame->frameGeometry().size(), QSize(640, 480));
     QCOMPARE(m_pFrame->windowTitle(), QStringLiteral("Kelvane"));
@@ -112,7 +112,7 @@ void CMainFrameTest::OpensAtTopLeftWithFixedSizeAndCaption() {
     QCOMPARE(m_pFrame->centralWidget(), m_pFrame->GetView());
 }
 
-void CMainFrameTest::MenuBarHoldsTheFiveMenus() {
+void MainFrameTest::MenuBarHoldsTheFiveMenus() {
     QStringList titles;
     const QList<QAction*> actions = m_pFrame->menuBar()->actions();
     for (QAction* pAction : actions)
@@ -120,7 +120,7 @@ void CMainFrameTest::MenuBarHoldsTheFiveMenus() {
     QCOMPARE(titles, (QStringList{"&File", "&Edit", "&View", "&Collage", "&Help"}));
 }
 
-void CMainFrameTest::MenuItems_data() {
+void MainFrameTest::MenuItems_data() {
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QStringList>("items"); // "-" for a separator
     QTest::addColumn<QList<bool>>("enabled");
@@ -152,7 +152,7 @@ void CMainFrameTest::MenuItems_data() {
                           << QList<unsigned>{57664};
 }
 
-void CMainFrameTest::MenuItems() {
+void MainFrameTest::MenuItems() {
     QFETCH(QString, menu);
     QFETCH(QStringList, items);
     QFETCH(QList<bool>, enabled);
@@ -176,7 +176,7 @@ void CMainFrameTest::MenuItems() {
     QCOMPARE(shownCommands, commands);
 }
 
-void CMainFrameTest::StatusBarHasOnePaneThatReadsReady() {
+void MainFrameTest::StatusBarHasOnePaneThatReadsReady() {
     // A new window, looked at before its first tick can come.
     m_pFrame.reset();
     m_pFrame = std::make_unique<CMainFrame>(m_pWeb->StartPage(), m_pWeb->SeedImage());
@@ -193,7 +193,7 @@ void CMainFrameTest::StatusBarHasOnePaneThatReadsReady() {
     QVERIFY(pStatusBar->isVisible());
 }
 
-void CMainFrameTest::HighlightedItemShowsItsPrompt_data() {
+void MainFrameTest::HighlightedItemShowsItsPrompt_data() {
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("prompt");
@@ -255,7 +255,7 @@ void CMainFrameTest::HighlightedItemShowsItsPrompt_data() {
                                << "";
 }
 
-void CMainFrameTest::HighlightedItemShowsItsPrompt() {
+void MainFrameTest::HighlightedItemShowsItsPrompt() {
     QFETCH(QString, menu);
     QFETCH(QString, item);
     QFETCH(QString, prompt);
@@ -275,7 +275,7 @@ void CMainFrameTest::HighlightedItemShowsItsPrompt() {
     pMenu->hide();
 }
 
-void CMainFrameTest::ClosingTheMenuShowsReadyAgain() {
+void MainFrameTest::ClosingTheMenuShowsReadyAgain() {
     StopCollage();
     QMenu* pMenu = FindMenu(*m_pFrame, QStringLiteral("&File"));
     pMenu->popup(m_pFrame->mapToGlobal(QPoint(10, 10)));
@@ -287,14 +287,14 @@ void CMainFrameTest::ClosingTheMenuShowsReadyAgain() {
     QCOMPARE(m_pFrame->GetPaneText(0), QStringLiteral("Ready"));
 }
 
-void CMainFrameTest::ViewStatusTextReachesThePane() {
+void MainFrameTest::ViewStatusTextReachesThePane() {
     // The view's tick writes what is being crawled or loaded into the one pane.
     QTRY_VERIFY_WITH_TIMEOUT(m_pFrame->GetPaneText(0).startsWith(QStringLiteral("Crawling: ")) ||
                                  m_pFrame->GetPaneText(0).startsWith(QStringLiteral("Loading: ")),
                              10000);
 }
 
-void CMainFrameTest::StatusTextIsPaintedWithinTheTick() {
+void MainFrameTest::StatusTextIsPaintedWithinTheTick() {
     // The pane is updated at once, not at the next pass of the event loop.
     StopCollage();
     QLabel* pPane = m_pFrame->m_wndStatusBar->findChild<QLabel*>();
@@ -312,7 +312,7 @@ void CMainFrameTest::StatusTextIsPaintedWithinTheTick() {
     pPane->removeEventFilter(&counter);
 }
 
-void CMainFrameTest::EscTogglesActiveAndItsCheckMark() {
+void MainFrameTest::EscTogglesActiveAndItsCheckMark() {
     CKelvaneView* pView = m_pFrame->GetView();
     QAction* pActive = m_pFrame->CommandAction(32771);
     QVERIFY(pActive);
@@ -334,7 +334,7 @@ void CMainFrameTest::EscTogglesActiveAndItsCheckMark() {
     QVERIFY(!pActive->isChecked());
 }
 
-void CMainFrameTest::DisabledAcceleratorsDoNothing_data() {
+void MainFrameTest::DisabledAcceleratorsDoNothing_data() {
     QTest::addColumn<QList<QKeySequence>>("keys");
     QTest::addColumn<unsigned>("command");
 
@@ -349,7 +349,7 @@ void CMainFrameTest::DisabledAcceleratorsDoNothing_data() {
     QTest::newRow("Previous Pane") << Keys({"Shift+F6"}) << 57681u;
 }
 
-void CMainFrameTest::DisabledAcceleratorsDoNothing() {
+void MainFrameTest::DisabledAcceleratorsDoNothing() {
     QFETCH(QList<QKeySequence>, keys);
     QFETCH(unsigned, command);
 
@@ -370,7 +370,7 @@ void CMainFrameTest::DisabledAcceleratorsDoNothing() {
     QVERIFY(m_pFrame->isVisible());
 }
 
-void CMainFrameTest::DialogCommandsOpenTheirDialogs_data() {
+void MainFrameTest::DialogCommandsOpenTheirDialogs_data() {
     QTest::addColumn<unsigned>("command");
     QTest::addColumn<QString>("dialogClass");
 
@@ -382,7 +382,7 @@ void CMainFrameTest::DialogCommandsOpenTheirDialogs_data() {
     QTest::newRow("Go To URL") << 32776u << "CGoToUrlDlg";
 }
 
-void CMainFrameTest::DialogCommandsOpenTheirDialogs() {
+void MainFrameTest::DialogCommandsOpenTheirDialogs() {
     QFETCH(unsigned, command);
     QFETCH(QString, dialogClass);
 #ifdef KELVANE_TSAN
@@ -408,7 +408,7 @@ void CMainFrameTest::DialogCommandsOpenTheirDialogs() {
     QCOMPARE(m_pFrame->GetView()->GetNumberImages(), nImages);
 }
 
-void CMainFrameTest::ExitClosesTheWindowAndDestroysTheView() {
+void MainFrameTest::ExitClosesTheWindowAndDestroysTheView() {
     QPointer<CKelvaneView> pView = m_pFrame->GetView();
     QAction* pExit = m_pFrame->CommandAction(57665);
     QVERIFY(pExit);
@@ -418,7 +418,7 @@ void CMainFrameTest::ExitClosesTheWindowAndDestroysTheView() {
     QCOMPARE(m_pFrame->GetView(), nullptr);
 }
 
-void CMainFrameTest::AboutShowsTheAboutBox() {
+void MainFrameTest::AboutShowsTheAboutBox() {
     QSignalSpy requested(m_pFrame.get(), &CMainFrame::AboutRequested);
     QAction* pAbout = m_pFrame->CommandAction(57664);
     QVERIFY(pAbout);
@@ -426,5 +426,5 @@ void CMainFrameTest::AboutShowsTheAboutBox() {
     QCOMPARE(requested.count(), 1);
 }
 
-QTEST_MAIN(CMainFrameTest)
+QTEST_MAIN(MainFrameTest)
 #include "MainFrameTest.moc"

@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-class CRecentFileListTest : public QObject {
+class RecentFileListTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -10,7 +10,7 @@ private slots:
     void DisplayNames();
 };
 
-void CRecentFileListTest::DisplayNames_data() {
+void RecentFileListTest::DisplayNames_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("currentDir");
     QTest::addColumn<QString>("shown");
@@ -41,7 +41,7 @@ void CRecentFileListTest::DisplayNames_data() {
                                               << "&1 /tmp/R&&D.kvn";
 }
 
-void CRecentFileListTest::DisplayNames() {
+void RecentFileListTest::DisplayNames() {
     QFETCH(QString, path);
     QFETCH(QString, currentDir);
     QFETCH(QString, shown);
@@ -51,5 +51,5 @@ void CRecentFileListTest::DisplayNames() {
     QCOMPARE(QString::fromStdString(list.GetDisplayName(0, currentDir.toStdString())), shown);
 }
 
-QTEST_MAIN(CRecentFileListTest)
+QTEST_MAIN(RecentFileListTest)
 #include "RecentFileListTest.moc"

@@ -61,7 +61,7 @@ public:
                 env[strName] = strValue;
         }
         for (const auto& [strName, strValue] : env)
-            m_env.push_back(strName + "=" + strValue);
+            m_env.push_back(std::string(strName).append("=").append(strValue));
         m_args = args;
         // Everything the child needs is made before the spawn.
         std::vector<char*> argv;
@@ -116,7 +116,7 @@ private:
 
 } // namespace
 
-class CSignalShutdownTest : public QObject {
+class SignalShutdownTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -124,7 +124,7 @@ private slots:
     void SignalEndsTheProgramAsClosingDoes();
 };
 
-void CSignalShutdownTest::SignalEndsTheProgramAsClosingDoes_data() {
+void SignalShutdownTest::SignalEndsTheProgramAsClosingDoes_data() {
     QTest::addColumn<int>("nSignal");
     QTest::newRow("SIGINT") << SIGINT;
     QTest::newRow("SIGTERM") << SIGTERM;
@@ -133,7 +133,7 @@ void CSignalShutdownTest::SignalEndsTheProgramAsClosingDoes_data() {
 
 // The program runs with a picture download under way, its file made; the signal must end it
 // within the shutdown bound, the file taken away, as closing the window does.
-void CSignalShutdownTest::SignalEndsTheProgramAsClosingDoes() {
+void SignalShutdownTest::SignalEndsTheProgramAsClosingDoes() {
     QFETCH(int, nSignal);
 #ifdef KELVANE_TSAN
     // Under the thread sanitizer the program now and then dies of the signal's default action,
@@ -176,5 +176,5 @@ void CSignalShutdownTest::SignalEndsTheProgramAsClosingDoes() {
     QCOMPARE(WEXITSTATUS(program.Status()), 0);
 }
 
-QTEST_GUILESS_MAIN(CSignalShutdownTest)
+QTEST_GUILESS_MAIN(SignalShutdownTest)
 #include "SignalShutdownTest.moc"

@@ -5,7 +5,7 @@
 
 #include <csignal>
 
-class CTerminationSignalsTest : public QObject {
+class TerminationSignalsTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -13,14 +13,14 @@ private slots:
     void SignalArrivesFromTheEventLoopAndOldActionReturns();
 };
 
-void CTerminationSignalsTest::SignalArrivesFromTheEventLoopAndOldActionReturns_data() {
+void TerminationSignalsTest::SignalArrivesFromTheEventLoopAndOldActionReturns_data() {
     QTest::addColumn<int>("nSignal");
     QTest::newRow("SIGINT") << SIGINT;
     QTest::newRow("SIGTERM") << SIGTERM;
     QTest::newRow("SIGHUP") << SIGHUP;
 }
 
-void CTerminationSignalsTest::SignalArrivesFromTheEventLoopAndOldActionReturns() {
+void TerminationSignalsTest::SignalArrivesFromTheEventLoopAndOldActionReturns() {
     QFETCH(int, nSignal);
     // A harmless former action, so that the signal cannot end this test if it comes back too soon.
     struct sigaction ignore {};
@@ -43,5 +43,5 @@ void CTerminationSignalsTest::SignalArrivesFromTheEventLoopAndOldActionReturns()
     QVERIFY(after.sa_handler == SIG_IGN);
 }
 
-QTEST_GUILESS_MAIN(CTerminationSignalsTest)
+QTEST_GUILESS_MAIN(TerminationSignalsTest)
 #include "TerminationSignalsTest.moc"
