@@ -12,7 +12,7 @@
 // from the web often are Latin-1) are shown as Latin-1 rather than as replacement characters.
 inline QString ToQString(std::string_view str) {
     const QByteArray bytes(str.data(), static_cast<qsizetype>(str.size()));
-    const QString text = QString::fromUtf8(bytes);
+    QString text = QString::fromUtf8(bytes);
     if (text.contains(QChar::ReplacementCharacter) && !bytes.contains("\xEF\xBF\xBD"))
         return QString::fromLatin1(bytes);
     return text;

@@ -81,7 +81,7 @@ bool CGIFDecoder::DecodeImageData(CGIFFile& file, unsigned char* pBuffer, std::u
     return true;
 }
 
-std::unique_ptr<unsigned char[]> CGIFDecoder::GIFRead(std::string strPath, std::uint32_t& nWidth,
+std::unique_ptr<unsigned char[]> CGIFDecoder::GIFRead(const std::string& strPath, std::uint32_t& nWidth,
                                                       std::uint32_t& nHeight) {
     if (strPath.empty()) {
         m_strError = "No Name Given";

@@ -25,7 +25,7 @@ public:
     virtual ~CGIFDecoder();
 
     // Returns w * h * 3 bytes, or nullptr with m_strError set and the sizes left untouched.
-    std::unique_ptr<unsigned char[]> GIFRead(std::string strPath, std::uint32_t& nWidth,
+    std::unique_ptr<unsigned char[]> GIFRead(const std::string& strPath, std::uint32_t& nWidth,
                                              std::uint32_t& nHeight);
     // The same decode over a file already in memory; strName stands for the path in the error texts.
     std::unique_ptr<unsigned char[]> GIFReadMemory(std::span<const std::uint8_t> bytes,

@@ -78,7 +78,7 @@ std::string CRecentFileList::AbbreviateName(const std::string& strPath, std::siz
     if (strPath.size() <= nMaxLength)
         return strPath;
     const std::size_t nNameStart = strPath.rfind('/') + 1; // 0 when there is no directory
-    const std::string strName = strPath.substr(nNameStart);
+    std::string strName = strPath.substr(nNameStart);
     // The head is the root and the first directory: "/home/" of "/home/a/b/name".
     const std::size_t nHeadEnd = strPath.find('/', strPath[0] == '/' ? 1 : 0) + 1;
     if (nHeadEnd == 0 || nHeadEnd >= nNameStart)
@@ -86,7 +86,7 @@ std::string CRecentFileList::AbbreviateName(const std::string& strPath, std::siz
     // Drop the directories after the head one at a time, from the left, until it fits.
     for (std::size_t nTail = strPath.find('/', nHeadEnd); nTail != std::string::npos && nTail < nNameStart;
          nTail = strPath.find('/', nTail + 1)) {
-        const std::string strCandidate = strPath.substr(0, nHeadEnd) + "..." + strPath.substr(nTail);
+        std::string strCandidate = strPath.substr(0, nHeadEnd) + "..." + strPath.substr(nTail);
         if (strCandidate.size() <= nMaxLength)
             return strCandidate;
     }

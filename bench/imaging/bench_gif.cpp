@@ -71,7 +71,7 @@ SPicture MakePhoto(int nWidth, int nHeight, unsigned nSeed) {
     const float fPhase = static_cast<float>(nSeed % 7);
     for (int y = 0; y < nHeight; ++y) {
         for (int x = 0; x < nWidth; ++x) {
-            const float fx = float(x) / nWidth, fy = float(y) / nHeight;
+            const float fx = float(x) / float(nWidth), fy = float(y) / float(nHeight);
             const float fLight = 0.6f + 0.4f * std::sin(3.0f * fx + fPhase) * std::cos(2.0f * fy);
             const float fBlob = std::exp(-((fx - 0.6f) * (fx - 0.6f) + (fy - 0.4f) * (fy - 0.4f)) * 12.0f);
             float* p = &aRGB[(std::size_t(y) * nWidth + x) * 3];
@@ -99,7 +99,8 @@ SPicture MakePhoto(int nWidth, int nHeight, unsigned nSeed) {
             const int nIndex = r << 5 | g << 2 | b;
             picture.aIndices[std::size_t(y) * nWidth + x] = static_cast<GifByteType>(nIndex);
             const GifColorType& chosen = picture.aColours[std::size_t(nIndex)];
-            const float aError[3] = {p[0] - chosen.Red, p[1] - chosen.Green, p[2] - chosen.Blue};
+            const float aError[3] = {p[0] - float(chosen.Red), p[1] - float(chosen.Green),
+                                     p[2] - float(chosen.Blue)};
             spread(x + 1, y, aError, 7.0f / 16);
             spread(x - 1, y + 1, aError, 3.0f / 16);
             spread(x, y + 1, aError, 5.0f / 16);
@@ -187,8 +188,6 @@ void MakeFiles() {
                 WriteGif(strPath, MakePhoto(set.nWidth, set.nHeight, nSeed), set.bInterlaced);
                 break;
             case EContent::Drawing:
-                WriteGif(strPath, MakeDrawing(set.nWidth, set.nHeight, 16, nSeed), set.bInterlaced);
-                break;
             case EContent::Icon:
                 WriteGif(strPath, MakeDrawing(set.nWidth, set.nHeight, 16, nSeed), set.bInterlaced);
                 break;
@@ -236,9 +235,10 @@ unsigned char* GiflibDecode(const char* pPath, int& nWidth, int& nHeight) {
                 unsigned char* pRow = pOut + std::size_t(y) * nWidth * 3;
                 for (int x = 0; x < nWidth; ++x) {
                     const GifColorType& colour = pMap->Colors[aLine[std::size_t(x)]];
-                    pRow[x * 3] = colour.Red;
-                    pRow[x * 3 + 1] = colour.Green;
-                    pRow[x * 3 + 2] = colour.Blue;
+                    unsigned char* pPixel = pRow + std::size_t(x) * 3;
+                    pPixel[0] = colour.Red;
+                    pPixel[1] = colour.Green;
+                    pPixel[2] = colour.Blue;
                 }
             }
         }
@@ -274,7 +274,7 @@ void CheckSameOutput() {
 
 void BM_Kelvane(benchmark::State& state, const char* szSet) {
     std::int64_t nPixels = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         for (const std::string& strPath : g_files[szSet]) {
             CGIFDecoder decoder;
             std::uint32_t nWidth = 0, nHeight = 0;
@@ -288,7 +288,7 @@ void BM_Kelvane(benchmark::State& state, const char* szSet) {
 
 void BM_Giflib(benchmark::State& state, const char* szSet) {
     std::int64_t nPixels = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         for (const std::string& strPath : g_files[szSet]) {
             int nWidth = 0, nHeight = 0;
             std::unique_ptr<unsigned char[]> pOut(GiflibDecode(strPath.c_str(), nWidth, nHeight));
@@ -301,7 +301,7 @@ void BM_Giflib(benchmark::State& state, const char* szSet) {
 
 void BM_Stb(benchmark::State& state, const char* szSet) {
     std::int64_t nPixels = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         for (const std::string& strPath : g_files[szSet]) {
             int nWidth = 0, nHeight = 0, nChannels = 0;
             unsigned char* pOut = stbi_load(strPath.c_str(), &nWidth, &nHeight, &nChannels, 3);

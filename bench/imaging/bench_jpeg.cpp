@@ -118,7 +118,8 @@ unsigned char* PeerDecode(const char* szPath, std::uint32_t& nWidth, std::uint32
             std::memcpy(pDest, row[0], nStride);
         } else {
             for (std::uint32_t x = 0; x < nWidth; ++x) {
-                pDest[x * 3] = pDest[x * 3 + 1] = pDest[x * 3 + 2] = row[0][x];
+                unsigned char* pPixel = pDest + std::size_t{x} * 3;
+                pPixel[0] = pPixel[1] = pPixel[2] = row[0][x];
             }
         }
     }
@@ -177,7 +178,7 @@ void BM_LayerVsLibjpeg(benchmark::State& state, const SSet* pSet) {
     const std::vector<std::string>& files = g_files[pSet->szName];
     double fLayer = 0, fPeer = 0;
     bool bLayerFirst = true;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         if (bLayerFirst) {
             fLayer += DecodeSet(files, LayerDecode, JpegFreeBuffer);
             fPeer += DecodeSet(files, PeerDecode, FreePeer);
@@ -187,7 +188,7 @@ void BM_LayerVsLibjpeg(benchmark::State& state, const SSet* pSet) {
         }
         bLayerFirst = !bLayerFirst;
     }
-    const double fFiles = static_cast<double>(state.iterations()) * files.size();
+    const double fFiles = static_cast<double>(state.iterations()) * static_cast<double>(files.size());
     state.counters["layer_us"] = fLayer / fFiles / 1e3;
     state.counters["libjpeg_us"] = fPeer / fFiles / 1e3;
     state.counters["speed"] = fPeer / fLayer;

@@ -149,8 +149,8 @@ void ListingDialogsTest::currentImagesEmptyWithoutSource() {
 
 void ListingDialogsTest::currentImagesDoubleClick() {
     CUrlRecorder opened;
-    const std::vector<std::string> urls = {"http://a.example/1.gif", "http://b.example/caf\xE9.jpg",
-                                           "https://c.example/3.gif", "http://d.example/a b{|}^\\\".gif"};
+    std::vector<std::string> urls = {"http://a.example/1.gif", "http://b.example/caf\xE9.jpg",
+                                     "https://c.example/3.gif", "http://d.example/a b{|}^\\\".gif"};
     CCurrentImagesDlg dlg;
     dlg.m_fnImageURLs = [&urls] { return urls; };
     dlg.show();
