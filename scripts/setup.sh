@@ -9,7 +9,7 @@ packages=(
   libcurl4-openssl-dev libjpeg62-turbo-dev qt6-base-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format clang-tidy
-  libgif-dev libstb-dev
+  libgif-dev libstb-dev libspng-dev libwebp-dev
   xvfb xauth x11-utils imagemagick
   python3 python3-pil
 )
