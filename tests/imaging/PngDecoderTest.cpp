@@ -102,9 +102,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, PngDecoderFailureTest,
 
 TEST(PngDecoderLimitTest, TheLowerLimitHookBoundsThePixelsExactly) {
     std::uint32_t nWidth = 0, nHeight = 0;
-    CPngDecoder atLimit(24 * 16);
+    CPngDecoder atLimit(std::uint64_t{24} * 16);
     EXPECT_NE(atLimit.PngRead(Fixture("opaque_24x16.png"), nWidth, nHeight), nullptr) << atLimit.m_strError;
-    CPngDecoder belowLimit(24 * 16 - 1);
+    CPngDecoder belowLimit(std::uint64_t{24} * 16 - 1);
     EXPECT_EQ(belowLimit.PngRead(Fixture("opaque_24x16.png"), nWidth, nHeight), nullptr);
     EXPECT_EQ(belowLimit.m_strError, "PNG picture too large: 24 x 16");
 }

@@ -100,10 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WebpDecoderLimitTest, TheLowerLimitHookBoundsThePixelsExactly) {
     std::uint32_t nWidth = 0, nHeight = 0;
-    CWebpDecoder atLimit(24 * 16);
+    CWebpDecoder atLimit(std::uint64_t{24} * 16);
     EXPECT_NE(atLimit.WebpRead(Fixture("lossless_24x16.webp"), nWidth, nHeight), nullptr)
         << atLimit.m_strError;
-    CWebpDecoder belowLimit(24 * 16 - 1);
+    CWebpDecoder belowLimit(std::uint64_t{24} * 16 - 1);
     EXPECT_EQ(belowLimit.WebpRead(Fixture("lossless_24x16.webp"), nWidth, nHeight), nullptr);
     EXPECT_EQ(belowLimit.m_strError, "WebP picture too large: 24 x 16");
 }
