@@ -325,7 +325,9 @@ std::size_t CHttpResponse::Fill(char* pDest, std::size_t nCapacity) {
         Pump(&CHttpResponse::BodyReady);
     if (m_nGot > 0)
         return m_nGot;
-    if (m_nResult != CURLE_OK)
+    // A decoder inside libcurl may end the transfer as a success though the write callback
+    // refused bytes past a bound, so the bound's own record decides too.
+    if (m_nResult != CURLE_OK || !m_strBoundFailure.empty())
         ThrowTransferFailure();
     return 0;
 }
