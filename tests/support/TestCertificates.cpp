@@ -1,5 +1,6 @@
 #include "TestCertificates.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>

@@ -88,6 +88,7 @@ CTestHttpServer::CTestHttpServer(const CTestCertificates& certificates) {
         SSL_CTX_free(m_pTlsContext);
         throw std::runtime_error("cannot load the test server's certificate");
     }
+    m_bTls = true;
     SSL_CTX_set_mode(m_pTlsContext, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
     try {
         Listen();
@@ -151,7 +152,7 @@ std::string CTestHttpServer::GetServer() const {
 }
 
 std::string CTestHttpServer::GetURL(const std::string& strTarget) const {
-    return (m_pTlsContext ? "https://" : "http://") + GetServer() + strTarget;
+    return (m_bTls ? "https://" : "http://") + GetServer() + strTarget;
 }
 
 void CTestHttpServer::SetRoute(const std::string& strTarget, CTestRoute route) {

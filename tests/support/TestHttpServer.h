@@ -82,6 +82,7 @@ private:
     void ReapFinished();
 
     ssl_ctx_st* m_pTlsContext = nullptr;
+    bool m_bTls = false;
     int m_listenFd = -1;
     std::uint16_t m_nPort = 0;
     std::atomic<bool> m_bStopping{false};
