@@ -5,6 +5,7 @@
 #include "TransferError.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -24,7 +25,8 @@ std::string Milliseconds(std::chrono::milliseconds duration) {
 
 CHttpResponse::CHttpResponse(const std::string& strURL, const CHttpSettings& settings,
                              const std::atomic<bool>& bRunning)
-    : m_handles(CHttpThreadHandles::ForThisThread()), m_settings(settings), m_bRunning(bRunning) {
+    : m_handles(CHttpThreadHandles::ForThisThread()), m_settings(settings), m_bRunning(bRunning),
+      m_strURL(strURL), m_ErrorText(CURL_ERROR_SIZE, '\0') {
     m_pEasy = curl_easy_init();
     if (!m_pEasy)
         throw CTransferError("cannot create a transfer");
@@ -56,15 +58,34 @@ void CHttpResponse::SetOptions(const std::string& strURL) {
             throw CTransferError("cannot set up the transfer");
     };
     set(CURLOPT_URL, strURL.c_str());
-    set(CURLOPT_PROTOCOLS_STR, "http");
-    set(CURLOPT_REDIR_PROTOCOLS_STR, "http");
     set(CURLOPT_HTTPGET, 1L);
+    // Redirects are the caller's to follow, hop by hop, so its own rules apply to each.
     set(CURLOPT_FOLLOWLOCATION, 0L);
     set(CURLOPT_HTTP09_ALLOWED, 0L);
-    // No coding is asked for or undone, so a compressed body never grows on the way in.
-    set(CURLOPT_ACCEPT_ENCODING, static_cast<const char*>(nullptr));
     set(CURLOPT_TRANSFER_ENCODING, 0L);
-    set(CURLOPT_PATH_AS_IS, 1L);
+    set(CURLOPT_ERRORBUFFER, m_ErrorText.data());
+    if (m_settings.bModernWeb) {
+        set(CURLOPT_PROTOCOLS_STR, "http,https");
+        set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        // Whatever libcurl can undo is offered; the bounds then count the decoded bytes.
+        set(CURLOPT_ACCEPT_ENCODING, "");
+        // Dot segments of a relative Location are removed, as RFC 3986 resolves them.
+        set(CURLOPT_PATH_AS_IS, 0L);
+        set(CURLOPT_SSL_VERIFYPEER, 1L);
+        set(CURLOPT_SSL_VERIFYHOST, 2L);
+        const char* pszBundle = std::getenv("SSL_CERT_FILE");
+        if (pszBundle && *pszBundle) {
+            // The named bundle replaces the system's store rather than adding to it.
+            set(CURLOPT_CAINFO, pszBundle);
+            set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+        }
+    } else {
+        set(CURLOPT_PROTOCOLS_STR, "http");
+        set(CURLOPT_REDIR_PROTOCOLS_STR, "http");
+        // No coding is asked for or undone, so a compressed body never grows on the way in.
+        set(CURLOPT_ACCEPT_ENCODING, static_cast<const char*>(nullptr));
+        set(CURLOPT_PATH_AS_IS, 1L);
+    }
     set(CURLOPT_NOSIGNAL, 1L);
     set(CURLOPT_USERAGENT, m_settings.strUserAgent.c_str());
     set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_settings.connectTimeout.count()));
@@ -111,11 +132,30 @@ void CHttpResponse::Begin() {
     Pump(&CHttpResponse::HeadersReady);
     if (!m_bHeadersDone)
         ThrowTransferFailure();
+    const char* pszRedirect = nullptr;
+    if (curl_easy_getinfo(m_pEasy, CURLINFO_REDIRECT_URL, &pszRedirect) == CURLE_OK && pszRedirect)
+        m_strRedirectURL = pszRedirect;
+}
+
+void CHttpResponse::TraceTlsFailure() const {
+    switch (m_nResult) {
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+        break;
+    default:
+        return;
+    }
+    const std::string strDetail(m_ErrorText.data());
+    Trace("HTTPS refused for " + m_strURL + ": " +
+          (strDetail.empty() ? curl_easy_strerror(static_cast<CURLcode>(m_nResult)) : strDetail) + "\n");
 }
 
 void CHttpResponse::ThrowTransferFailure() const {
     if (!m_strBoundFailure.empty())
         FailOnBound(m_strBoundFailure);
+    TraceTlsFailure();
     throw CTransferError(m_nResult != CURLE_OK ? curl_easy_strerror(static_cast<CURLcode>(m_nResult))
                                                : "transfer ended early");
 }
@@ -285,7 +325,9 @@ std::size_t CHttpResponse::Fill(char* pDest, std::size_t nCapacity) {
         Pump(&CHttpResponse::BodyReady);
     if (m_nGot > 0)
         return m_nGot;
-    if (m_nResult != CURLE_OK)
+    // A decoder inside libcurl may end the transfer as a success though the write callback
+    // refused bytes past a bound, so the bound's own record decides too.
+    if (m_nResult != CURLE_OK || !m_strBoundFailure.empty())
         ThrowTransferFailure();
     return 0;
 }

@@ -32,6 +32,9 @@ public:
     void Begin();
 
     int GetStatusCode() const { return m_nStatusCode; }
+    // Where a Location header points, resolved against the request's URL; empty when the
+    // answer has none.
+    const std::string& GetRedirectURL() const { return m_strRedirectURL; }
 
     // Releases the request; a body not read to its end closes the connection.
     void Close();
@@ -56,6 +59,8 @@ private:
     // Throws when the server has been silent or slow for too long while the reader waited.
     void CheckWaitBounds(Clock::time_point tNow, Clock::time_point tWaitStart);
     [[noreturn]] void ThrowTransferFailure() const;
+    // Traces why a TLS handshake or certificate check failed, with the server's URL.
+    void TraceTlsFailure() const;
     [[noreturn]] static void FailOnBound(const std::string& strReason);
 
     CHttpThreadHandles& m_handles;
@@ -66,7 +71,9 @@ private:
     bool m_bOwnMulti = false;
     bool m_bAdded = false;
 
+    std::string m_strURL;
     int m_nStatusCode = 0;
+    std::string m_strRedirectURL;
     bool m_bHeadersDone = false;
     bool m_bDone = false;
     int m_nResult = 0; // libcurl result of the finished transfer
@@ -84,6 +91,8 @@ private:
     std::uint64_t m_nLowSpeedBytes = 0;
     // Why a callback stopped the transfer, when a bound did.
     std::string m_strBoundFailure;
+    // libcurl's own words on why the transfer failed.
+    std::vector<char> m_ErrorText;
 
     // Where the body callback writes while Fill waits, and how much it wrote.
     char* m_pDest = nullptr;

@@ -7,7 +7,8 @@
 #include <memory>
 #include <string>
 
-// The program's internet session: opens HTTP URLs, one GET each, redirects never followed.
+// The program's internet session: opens HTTP URLs (and HTTPS ones when the settings ask for the
+// modern web), one GET each, redirects never followed: CHttpRedirectFollower does that.
 // Any number of threads may open URLs through one session at the same time; each thread
 // keeps its own connections alive between its requests. Proxies come from the usual
 // environment variables.

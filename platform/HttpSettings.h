@@ -4,11 +4,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // How the HTTP layer talks to servers; one set per session. Every bound below ends the
 // transfer as a failed one, so no server can hold a worker or its memory for ever.
 struct CHttpSettings {
     std::string strUserAgent = "Kelvane";
+    // Off: http only, bodies taken as they come. On: http and https, TLS certificates checked
+    // against the system's store (or the bundle SSL_CERT_FILE names), compressed bodies decoded
+    // and every bound counting decoded bytes. Redirects are never followed by the session.
+    bool bModernWeb = false;
     std::chrono::milliseconds connectTimeout{30000};
     // A transfer that receives nothing for this long while the reader waits fails.
     std::chrono::milliseconds receiveTimeout{60000};
@@ -24,3 +29,8 @@ struct CHttpSettings {
     // may take at most this many bytes.
     std::uint64_t nMaxHeaderBytes = std::uint64_t{256} << 10;
 };
+
+// "Kelvane/VERSION (+CONTACT)": how the modern web mode names itself to servers.
+inline std::string MakeModernUserAgent(std::string_view strVersion, std::string_view strContact) {
+    return "Kelvane/" + std::string(strVersion) + " (+" + std::string(strContact) + ")";
+}

@@ -11,7 +11,7 @@ packages=(
   clang libclang-rt-14-dev clang-format clang-tidy
   libgif-dev libstb-dev libspng-dev libwebp-dev
   xvfb xauth x11-utils imagemagick
-  python3 python3-pil
+  python3 python3-pil openssl ca-certificates libssl-dev zlib1g-dev
 )
 
 missing=()

@@ -1,5 +1,7 @@
 #include "TestHttpServer.h"
 
+#include "TestCertificates.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -7,11 +9,16 @@
 #include <system_error>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <openssl/ssl.h>
 
 namespace {
 
@@ -54,9 +61,44 @@ std::vector<std::string> SplitHead(const std::string& strHead) {
     return lines;
 }
 
+// The TLS session of the connection this thread serves; each connection has a thread of its own.
+thread_local SSL* t_pTls = nullptr;
+
+// Waits for what OpenSSL asked for; false unless it asked to read or write.
+bool WaitForTls(int fd, int nError) {
+    if (nError != SSL_ERROR_WANT_READ && nError != SSL_ERROR_WANT_WRITE)
+        return false;
+    pollfd pfd{fd, static_cast<short>(nError == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT), 0};
+    ::poll(&pfd, 1, kPollMilliseconds);
+    return true;
+}
+
 } // namespace
 
 CTestHttpServer::CTestHttpServer() {
+    Listen();
+}
+
+CTestHttpServer::CTestHttpServer(const CTestCertificates& certificates) {
+    m_pTlsContext = SSL_CTX_new(TLS_server_method());
+    if (!m_pTlsContext ||
+        SSL_CTX_use_certificate_chain_file(m_pTlsContext, certificates.GetCertificateFile().c_str()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(m_pTlsContext, certificates.GetKeyFile().c_str(), SSL_FILETYPE_PEM) !=
+            1) {
+        SSL_CTX_free(m_pTlsContext);
+        throw std::runtime_error("cannot load the test server's certificate");
+    }
+    m_bTls = true;
+    SSL_CTX_set_mode(m_pTlsContext, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    try {
+        Listen();
+    } catch (...) {
+        SSL_CTX_free(m_pTlsContext);
+        throw;
+    }
+}
+
+void CTestHttpServer::Listen() {
     m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_listenFd < 0)
         throw std::system_error(errno, std::generic_category(), "socket");
@@ -101,6 +143,8 @@ void CTestHttpServer::Stop() {
         ::close(m_listenFd);
         m_listenFd = -1;
     }
+    SSL_CTX_free(m_pTlsContext);
+    m_pTlsContext = nullptr;
 }
 
 std::string CTestHttpServer::GetServer() const {
@@ -108,7 +152,7 @@ std::string CTestHttpServer::GetServer() const {
 }
 
 std::string CTestHttpServer::GetURL(const std::string& strTarget) const {
-    return "http://" + GetServer() + strTarget;
+    return (m_bTls ? "https://" : "http://") + GetServer() + strTarget;
 }
 
 void CTestHttpServer::SetRoute(const std::string& strTarget, CTestRoute route) {
@@ -172,12 +216,58 @@ void CTestHttpServer::AcceptLoop() {
         std::lock_guard lock(m_mutex);
         const int nConnection = ++m_nConnections;
         pRaw->thread = std::thread([this, fd, nConnection, pRaw] {
-            Serve(fd, nConnection);
+            ServeConnection(fd, nConnection);
             ::close(fd);
             pRaw->bFinished.store(true);
         });
         m_Connections.push_back(std::move(pConnection));
     }
+}
+
+void CTestHttpServer::ServeConnection(int fd, int nConnection) {
+    if (!m_pTlsContext) {
+        Serve(fd, nConnection);
+        return;
+    }
+    // OpenSSL writes without MSG_NOSIGNAL: a client that has gone must not kill the test. The
+    // signal is aimed at this thread, so blocking it here is enough.
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    SSL* pTls = SSL_new(m_pTlsContext);
+    if (!pTls)
+        return;
+    SSL_set_fd(pTls, fd);
+    for (;;) {
+        const int nResult = SSL_accept(pTls);
+        if (nResult == 1) {
+            t_pTls = pTls;
+            Serve(fd, nConnection);
+            SSL_shutdown(pTls);
+            t_pTls = nullptr;
+            break;
+        }
+        // A client that does not trust the certificate ends the handshake here.
+        if (m_bStopping.load() || !WaitForTls(fd, SSL_get_error(pTls, nResult)))
+            break;
+    }
+    SSL_free(pTls);
+}
+
+long CTestHttpServer::ReceiveSome(int fd, char* pBuffer, std::size_t nSize) {
+    if (t_pTls) {
+        const int nRead = SSL_read(t_pTls, pBuffer, static_cast<int>(std::min<std::size_t>(nSize, 1u << 30)));
+        if (nRead > 0)
+            return nRead;
+        return WaitForTls(fd, SSL_get_error(t_pTls, nRead)) ? -1 : 0;
+    }
+    pollfd pfd{fd, POLLIN, 0};
+    if (::poll(&pfd, 1, kPollMilliseconds) <= 0)
+        return -1;
+    const ssize_t nRead = ::recv(fd, pBuffer, nSize, 0);
+    return nRead > 0 ? static_cast<long>(nRead) : 0;
 }
 
 bool CTestHttpServer::ReadRequest(int fd, std::string& strBuffer, std::string& strHead) {
@@ -195,12 +285,11 @@ bool CTestHttpServer::ReadRequest(int fd, std::string& strBuffer, std::string& s
         }
         if (strBuffer.size() > kMaxRequestHead || m_bStopping.load())
             return false;
-        pollfd pfd{fd, POLLIN, 0};
-        if (::poll(&pfd, 1, kPollMilliseconds) <= 0)
-            continue;
         char buffer[4096];
-        const ssize_t nRead = ::recv(fd, buffer, sizeof buffer, 0);
-        if (nRead <= 0)
+        const long nRead = ReceiveSome(fd, buffer, sizeof buffer);
+        if (nRead < 0)
+            continue;
+        if (nRead == 0)
             return false;
         strBuffer.append(buffer, static_cast<std::size_t>(nRead));
     }
@@ -399,6 +488,17 @@ bool CTestHttpServer::SendAll(int fd, const char* pData, std::size_t nSize) {
     while (nSize > 0) {
         if (m_bStopping.load())
             return false;
+        if (t_pTls) {
+            const int nSent =
+                SSL_write(t_pTls, pData, static_cast<int>(std::min<std::size_t>(nSize, 1u << 30)));
+            if (nSent > 0) {
+                pData += nSent;
+                nSize -= static_cast<std::size_t>(nSent);
+            } else if (!WaitForTls(fd, SSL_get_error(t_pTls, nSent))) {
+                return false;
+            }
+            continue;
+        }
         pollfd pfd{fd, POLLOUT, 0};
         const int nReady = ::poll(&pfd, 1, kPollMilliseconds);
         if (nReady == 0)

@@ -16,12 +16,17 @@
 #include <thread>
 #include <vector>
 
+class CTestCertificates;
+struct ssl_ctx_st;
+
 // A small HTTP/1.1 server for tests and benchmarks, on 127.0.0.1 with a port the system
 // picks. It answers from canned routes (404 for any other target), keeps connections alive,
-// plays faults, and records every request it receives.
+// plays faults, and records every request it receives. Given certificates, it speaks TLS.
 class CTestHttpServer {
 public:
     CTestHttpServer();
+    // An HTTPS server showing the certificate and key of `certificates`, which are read here.
+    explicit CTestHttpServer(const CTestCertificates& certificates);
     ~CTestHttpServer();
     CTestHttpServer(const CTestHttpServer&) = delete;
     CTestHttpServer& operator=(const CTestHttpServer&) = delete;
@@ -32,7 +37,7 @@ public:
     std::uint16_t GetPort() const { return m_nPort; }
     // "127.0.0.1:PORT"
     std::string GetServer() const;
-    // "http://127.0.0.1:PORT" followed by the target.
+    // "http://127.0.0.1:PORT" (https in TLS mode) followed by the target.
     std::string GetURL(const std::string& strTarget) const;
 
     // Routes are matched on the request target exactly as received.
@@ -51,7 +56,13 @@ private:
         std::atomic<bool> bFinished{false};
     };
 
+    void Listen();
     void AcceptLoop();
+    // Serves one connection, over TLS when the server speaks it.
+    void ServeConnection(int fd, int nConnection);
+    // Some bytes from the client: how many, 0 when it has gone or failed, -1 when nothing came
+    // within one poll period.
+    long ReceiveSome(int fd, char* pBuffer, std::size_t nSize);
     void Serve(int fd, int nConnection);
     bool ReadRequest(int fd, std::string& strBuffer, std::string& strHead);
     bool Answer(int fd, const CTestRoute& route);
@@ -70,6 +81,8 @@ private:
     bool Pause(std::chrono::milliseconds delay);
     void ReapFinished();
 
+    ssl_ctx_st* m_pTlsContext = nullptr;
+    bool m_bTls = false;
     int m_listenFd = -1;
     std::uint16_t m_nPort = 0;
     std::atomic<bool> m_bStopping{false};
