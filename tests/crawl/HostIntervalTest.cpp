@@ -47,6 +47,7 @@ TEST(HostIntervalTest, SpacesTurnsAcrossThreads) {
     std::vector<Clock::time_point> turns(THREADS);
     const Clock::time_point tStart = Clock::now();
     std::vector<std::thread> threads;
+    threads.reserve(THREADS);
     for (int i = 0; i < THREADS; ++i)
         threads.emplace_back([&, i] {
             EXPECT_TRUE(interval.WaitForTurn("a.example", bRunning));

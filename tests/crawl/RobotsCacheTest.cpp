@@ -125,6 +125,7 @@ TEST(RobotsCacheTest, ConcurrentAsksShareOneFetch) {
     });
     std::vector<std::shared_ptr<const CRobotsRules>> rules(THREADS);
     std::vector<std::thread> threads;
+    threads.reserve(THREADS);
     for (int i = 0; i < THREADS; ++i)
         threads.emplace_back([&, i] {
             nAsking.fetch_add(1);
