@@ -23,7 +23,7 @@ std::string MakeHostile(std::size_t nBytes) {
 
 void BM_ParseHostile(benchmark::State& state) {
     const std::string text = MakeHostile(static_cast<std::size_t>(state.range(0)));
-    for (auto _ : state)
+    while (state.KeepRunning())
         benchmark::DoNotOptimize(CRobotsRules::Parse(text).GetRuleCount());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(CRobotsRules::MAX_READ_BYTES));
@@ -32,7 +32,7 @@ void BM_ParseHostile(benchmark::State& state) {
 void BM_SplitLinesFloor(benchmark::State& state) {
     const std::string text = MakeHostile(static_cast<std::size_t>(state.range(0)));
     const std::string_view bounded = std::string_view(text).substr(0, CRobotsRules::MAX_READ_BYTES);
-    for (auto _ : state) {
+    while (state.KeepRunning()) {
         std::size_t nLines = 0;
         for (std::size_t at = bounded.find('\n'); at != std::string_view::npos;
              at = bounded.find('\n', at + 1))
@@ -46,7 +46,7 @@ void BM_SplitLinesFloor(benchmark::State& state) {
 void BM_MatchHostile(benchmark::State& state) {
     const CRobotsRules rules = CRobotsRules::Parse(MakeHostile(std::size_t{8} << 20));
     const std::string strTarget = "/" + std::string(static_cast<std::size_t>(state.range(0)), 'a');
-    for (auto _ : state)
+    while (state.KeepRunning())
         benchmark::DoNotOptimize(rules.IsAllowed(strTarget));
 }
 
