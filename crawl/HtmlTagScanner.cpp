@@ -4,6 +4,9 @@
 
 namespace {
 
+// HTML sets no bound; a hostile tag of millions of attributes must not hold them all.
+constexpr std::size_t kMaxAttributes = 256;
+
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
 }
@@ -32,6 +35,11 @@ bool CHtmlTag::Find(std::string_view attributeName, std::string_view& value) con
         }
     }
     return false;
+}
+
+void CHtmlTagScanner::Keep(std::string_view name, std::string_view value) {
+    if (m_tag.attributes.size() < kMaxAttributes)
+        m_tag.attributes.emplace_back(name, value);
 }
 
 void CHtmlTagScanner::Scan(std::string_view line, const std::function<void(const CHtmlTag&)>& visit) {
@@ -69,7 +77,7 @@ void CHtmlTagScanner::Scan(std::string_view line, const std::function<void(const
             while (nAfter < nSize && IsSpace(line[nAfter]))
                 ++nAfter;
             if (nAfter >= nSize || line[nAfter] != '=') {
-                m_tag.attributes.emplace_back(attrName, std::string_view());
+                Keep(attrName, {});
                 continue;
             }
             n = nAfter + 1;
@@ -81,13 +89,13 @@ void CHtmlTagScanner::Scan(std::string_view line, const std::function<void(const
                     bOpenQuote = true;
                     break;
                 }
-                m_tag.attributes.emplace_back(attrName, line.substr(n + 1, nClose - n - 1));
+                Keep(attrName, line.substr(n + 1, nClose - n - 1));
                 n = nClose + 1;
             } else {
                 const std::size_t nValue = n;
                 while (n < nSize && !IsSpace(line[n]) && line[n] != '>')
                     ++n;
-                m_tag.attributes.emplace_back(attrName, line.substr(nValue, n - nValue));
+                Keep(attrName, line.substr(nValue, n - nValue));
             }
         }
         visit(m_tag);

@@ -26,5 +26,7 @@ public:
     void Scan(std::string_view line, const std::function<void(const CHtmlTag&)>& visit);
 
 private:
+    void Keep(std::string_view name, std::string_view value);
+
     CHtmlTag m_tag; // reused, so a long line of tags does not allocate for each
 };

@@ -6,6 +6,10 @@
 
 namespace {
 
+// Dot segments let a longer reference resolve within the bound, but no real link is this long;
+// the bound keeps libcurl's work per link small whatever a page holds.
+constexpr std::size_t kMaxReferenceLength = 16 * 1024;
+
 bool IsAsciiLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -134,7 +138,7 @@ bool CModernLinkResolver::SetBase(std::string_view value) {
 }
 
 std::optional<std::string> CModernLinkResolver::ResolveClean(const std::string& reference) const {
-    if (!m_pBase)
+    if (!m_pBase || reference.size() > kMaxReferenceLength)
         return std::nullopt;
     // libcurl takes an empty reference for the base's folder; RFC 3986 for the base itself.
     if (reference.empty())
