@@ -4,6 +4,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+
 namespace {
 
 // Dot segments let a longer reference resolve within the bound, but no real link is this long;
@@ -177,5 +179,10 @@ bool CModernLinkResolver::Accept(Curl_URL* pURL, std::string& strResult) const {
     if ((scheme != "http" && scheme != "https") || GetPart(pURL, CURLUPART_HOST).empty())
         return false;
     strResult = GetPart(pURL, CURLUPART_URL);
-    return !strResult.empty() && strResult.size() <= kMaxURLLength;
+    // libcurl decodes an escaped host, so a name outside ASCII comes back raw: such hosts are
+    // not kept, as no request line could name them.
+    const bool bClean = std::none_of(strResult.begin(), strResult.end(), [](char c) {
+        return c != '%' && NeedsEscape(static_cast<unsigned char>(c));
+    });
+    return bClean && !strResult.empty() && strResult.size() <= kMaxURLLength;
 }

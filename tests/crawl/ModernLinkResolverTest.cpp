@@ -1,5 +1,5 @@
-#include "CharacterReferences.h"
 #include "ModernLinkResolver.h"
+#include "CharacterReferences.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +118,13 @@ const ResolveCase kResolveCases[] = {
     {"control_escaped", kBase, std::string("g\x01\x7Fh"), "http://a/b/c/g%01%7Fh"},
     {"stray_percent_escaped", kBase, "100%.html?p=%zz", "http://a/b/c/100%25.html?p=%25zz"},
     {"escape_kept", kBase, "a%20b%2F", "http://a/b/c/a%20b%2F"},
+    {"escaped_ascii_host", kBase, "http://h%41/x", "http://hA/x"},
+    {"escaped_non_ascii_host", kBase, "http://b%C3%BCcher.x/", kRejected},
+    {"raw_non_ascii_host", kBase,
+     "http://b\xC3\xBC"
+     "cher.x/",
+     kRejected},
+    {"bad_byte_in_base_host", "http://a\xB5http://a/c/q", "g", kRejected},
     // Length bound.
     {"length_2083_kept", kBase, PathForLength(2083), "http://a" + PathForLength(2083)},
     {"length_2084_rejected", kBase, PathForLength(2084), kRejected},
