@@ -10,7 +10,7 @@ namespace {
 
 // Dot segments let a longer reference resolve within the bound, but no real link is this long;
 // the bound keeps libcurl's work per link small whatever a page holds.
-constexpr std::size_t kMaxReferenceLength = 16 * 1024;
+constexpr std::size_t kMaxReferenceLength = std::size_t{16} * 1024;
 
 bool IsAsciiLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
