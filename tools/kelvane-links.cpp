@@ -2,6 +2,9 @@
 
 #include "CrawlSession.h"
 #include "FileReader.h"
+#include "ModernLinkResolver.h"
+#include "ModernLinkRules.h"
+#include "ModernPageParser.h"
 #include "ParseURL.h"
 #include "SharedGlobals.h"
 #include "StoreDump.h"
@@ -11,13 +14,14 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 
 namespace {
 
 void Usage() {
-    std::fputs("usage: kelvane-links PAGE_URL FILE\n"
-               "       kelvane-links --classify PAGE_URL < LINKS\n",
+    std::fputs("usage: kelvane-links [--modern-web] PAGE_URL FILE\n"
+               "       kelvane-links [--modern-web] --classify PAGE_URL < LINKS\n",
                stderr);
 }
 
@@ -33,7 +37,23 @@ void WriteOut(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
-int Classify(const std::string& strPageURL) {
+// A rejected link prints an empty address and is neither page nor picture.
+int ClassifyModern(const std::string& strPageURL) {
+    const CModernLinkResolver resolver(strPageURL);
+    std::string strLink;
+    while (std::getline(std::cin, strLink)) {
+        const std::optional<std::string> resolved = resolver.Resolve(strLink);
+        const bool bCrawlable = resolved && IsModernPageLink(*resolved);
+        const bool bImage = resolved && IsModernPictureLink(*resolved);
+        WriteOut(std::string(resolved ? "1" : "0") + "\t" + EscapeField(resolved.value_or("")) + "\t" +
+                 (bCrawlable ? "1" : "0") + "\t" + (bImage ? "1" : "0") + "\n");
+    }
+    return 0;
+}
+
+int Classify(const std::string& strPageURL, bool bModern) {
+    if (bModern)
+        return ClassifyModern(strPageURL);
     CCrawlSession crawler;
     EnterPage(crawler, strPageURL);
     std::string strLink;
@@ -48,7 +68,7 @@ int Classify(const std::string& strPageURL) {
     return 0;
 }
 
-int ParseFile(const std::string& strPageURL, const std::string& strPath) {
+int ParseFile(const std::string& strPageURL, const std::string& strPath, bool bModern) {
     CFileReader file;
     if (!file.Open(strPath)) {
         std::fprintf(stderr, "kelvane-links: %s: %s\n", strPath.c_str(), std::strerror(errno));
@@ -59,7 +79,8 @@ int ParseFile(const std::string& strPageURL, const std::string& strPath) {
     g_bRunning.store(true, std::memory_order_release);
     int nResult = 0;
     try {
-        nResult = crawler.ParsePage(&file);
+        nResult =
+            bModern ? CModernPageParser(crawler, strPageURL).ParsePage(&file) : crawler.ParsePage(&file);
     } catch (const CTransferError& error) {
         std::fprintf(stderr, "kelvane-links: %s: %s\n", strPath.c_str(), error.what());
         return 1;
@@ -72,10 +93,15 @@ int ParseFile(const std::string& strPageURL, const std::string& strPath) {
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
+    const bool bModern = argc > 1 && std::string(argv[1]) == "--modern-web";
+    if (bModern) {
+        --argc;
+        ++argv;
+    }
     if (argc == 3 && std::string(argv[1]) == "--classify")
-        return Classify(argv[2]);
+        return Classify(argv[2], bModern);
     if (argc == 3 && argv[1][0] != '-')
-        return ParseFile(argv[1], argv[2]);
+        return ParseFile(argv[1], argv[2], bModern);
     Usage();
     return 2;
 }

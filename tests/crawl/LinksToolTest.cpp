@@ -43,6 +43,12 @@ const ToolCase kToolCases[] = {
     {"page", "http://h/dir/p.html @page.html", "page.expected"},
     {"classify", "--classify http://h/dir/page.html < @classify.txt", "classify.expected"},
     {"empty_body", "http://h/ /dev/null", "empty.expected"},
+    {"modern_page", "--modern-web http://h/dir/p.html @modern-page.html", "modern-page.expected"},
+    {"modern_page_of_classic_sample", "--modern-web http://h/dir/p.html @page.html",
+     "modern-classic-page.expected"},
+    {"modern_classify", "--modern-web --classify 'http://h/dir/page.html?x=1' < @modern-classify.txt",
+     "modern-classify.expected"},
+    {"modern_empty_body", "--modern-web http://h/ /dev/null", "empty.expected"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, LinksToolTest, ::testing::ValuesIn(kToolCases),
