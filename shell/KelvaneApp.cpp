@@ -70,7 +70,7 @@ CKelvaneApp::~CKelvaneApp() {
 bool CKelvaneApp::InitInstance(const CCommandLineInfo& cmdInfo) {
     // The standard profile: the recent-file list of four entries.
     m_pRecentFileList = std::make_unique<CRecentFileList>(
-        kRegistryKey, std::string(LoadResourceString(AFX_IDS_APP_TITLE)), RECENT_FILE_COUNT);
+        kRegistryKey, std::string(LoadResourceString(AFX_IDS_APP_TITLE)), RECENT_FILE_COUNT, kOldRegistryKey);
     m_pRecentFileList->ReadList();
 
     // The desktop learns of the document type and its icon from the installed desktop entry
