@@ -11,6 +11,7 @@
 #include "Resource.h"
 #include "StringTable.h"
 #include "TerminationSignals.h"
+#include "Trace.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -160,6 +161,8 @@ int CKelvaneApp::Run(int argc, char** argv) {
                   << " --help' for more information.\n";
         return 2;
     }
+    if (cmdInfo.m_bVerbose)
+        SetTraceEnabled(true);
 
     // Made before the application object, so that a signal during its shutdown wait changes nothing.
     CTerminationSignals terminationSignals;
