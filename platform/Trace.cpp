@@ -1,20 +1,32 @@
 #include "Trace.h"
 
+#include <atomic>
 #include <cstdio>
 
-bool IsTraceEnabled() {
+namespace {
+
 #ifdef KELVANE_TRACE
-    return true;
+constexpr bool kTraceByDefault = true;
 #else
-    return false;
+constexpr bool kTraceByDefault = false;
 #endif
+
+// Read by every worker at each trace; switched once at start, before any worker runs.
+std::atomic<bool> g_bTraceEnabled{kTraceByDefault};
+
+} // namespace
+
+bool IsTraceEnabled() {
+    return g_bTraceEnabled.load(std::memory_order_relaxed);
+}
+
+void SetTraceEnabled(bool bEnabled) {
+    g_bTraceEnabled.store(bEnabled, std::memory_order_relaxed);
 }
 
 void Trace(std::string_view text) {
-#ifdef KELVANE_TRACE
+    if (!IsTraceEnabled())
+        return;
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
-#else
-    (void)text;
-#endif
 }

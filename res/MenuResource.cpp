@@ -14,7 +14,7 @@ constexpr SMenuItem kFileMenu[] = {
     {"", 0},
     {"Recent File", ID_FILE_MRU_FILE1},
     {"", 0},
-    {"E&xit", ID_APP_EXIT},
+    {"E&xit\tCtrl+Q", ID_APP_EXIT},
 };
 
 constexpr SMenuItem kEditMenu[] = {

@@ -67,6 +67,10 @@ void CCommandLineInfo::ParseCommandLine(const std::vector<std::string>& args) {
             bVersion = true;
             continue;
         }
+        if (arg == "--verbose") {
+            m_bVerbose = true;
+            continue;
+        }
         bool bMissing = false;
         if (auto value = OptionValue(args, i, kStartPageOption, bMissing)) {
             if (bMissing)
@@ -103,6 +107,7 @@ std::string CCommandLineInfo::HelpText(const std::string& strProgram) {
             "                     " KELVANE_DEFAULT_START_PAGE "\n"
             "  --seed-image URL   the first picture of the collage instead of\n"
             "                     " KELVANE_DEFAULT_SEED_IMAGE "\n"
+            "  --verbose          write diagnostic traces to standard error\n"
             "  -h, --help         show this help and exit\n"
             "  -V, --version      show the version and exit\n"
             "\n"

@@ -4,7 +4,7 @@
 #include <vector>
 
 // What the command line asks for: the optional document to open, the start page and seed
-// picture of this run, or help or version output.
+// picture of this run, whether to trace, or help or version output.
 class CCommandLineInfo {
 public:
     enum class Action { Run, ShowHelp, ShowVersion, Error };
@@ -23,6 +23,7 @@ public:
     std::string m_strFileName;  // empty: no document named
     std::string m_strStartPage; // the build's default unless overridden
     std::string m_strSeedImageURL;
+    bool m_bVerbose = false; // traces go to standard error, in release builds too
     std::string m_strError;
 
 private:

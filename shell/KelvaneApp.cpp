@@ -11,6 +11,7 @@
 #include "Resource.h"
 #include "StringTable.h"
 #include "TerminationSignals.h"
+#include "Trace.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -70,7 +71,7 @@ CKelvaneApp::~CKelvaneApp() {
 bool CKelvaneApp::InitInstance(const CCommandLineInfo& cmdInfo) {
     // The standard profile: the recent-file list of four entries.
     m_pRecentFileList = std::make_unique<CRecentFileList>(
-        kRegistryKey, std::string(LoadResourceString(AFX_IDS_APP_TITLE)), RECENT_FILE_COUNT);
+        kRegistryKey, std::string(LoadResourceString(AFX_IDS_APP_TITLE)), RECENT_FILE_COUNT, kOldRegistryKey);
     m_pRecentFileList->ReadList();
 
     // The desktop learns of the document type and its icon from the installed desktop entry
@@ -160,6 +161,8 @@ int CKelvaneApp::Run(int argc, char** argv) {
                   << " --help' for more information.\n";
         return 2;
     }
+    if (cmdInfo.m_bVerbose)
+        SetTraceEnabled(true);
 
     // Made before the application object, so that a signal during its shutdown wait changes nothing.
     CTerminationSignals terminationSignals;

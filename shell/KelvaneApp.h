@@ -18,8 +18,10 @@ class CKelvaneApp : public QObject {
     Q_OBJECT
 
 public:
-    // The profile's organisation key.
-    static constexpr const char* kRegistryKey = "Local AppWizard-Generated Applications";
+    // The profile's organisation key: the settings live in the program's own folder.
+    static constexpr const char* kRegistryKey = "Kelvane";
+    // Where earlier versions kept the profile; a recent-file list found there moves over once.
+    static constexpr const char* kOldRegistryKey = "Local AppWizard-Generated Applications";
 
     CKelvaneApp();
     ~CKelvaneApp() override;

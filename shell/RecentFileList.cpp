@@ -16,12 +16,24 @@ QString EntryName(int nNumber) {
 
 } // namespace
 
-CRecentFileList::CRecentFileList(std::string strOrganization, std::string strApplication, int nMaxSize)
+CRecentFileList::CRecentFileList(std::string strOrganization, std::string strApplication, int nMaxSize,
+                                 std::string strOldOrganization)
     : m_strOrganization(std::move(strOrganization)), m_strApplication(std::move(strApplication)),
-      m_nMaxSize(std::max(1, nMaxSize)) {}
+      m_strOldOrganization(std::move(strOldOrganization)), m_nMaxSize(std::max(1, nMaxSize)) {}
 
 void CRecentFileList::ReadList() {
-    QSettings profile(ToQString(m_strOrganization), ToQString(m_strApplication));
+    m_bFromOldProfile = false;
+    ReadProfile(m_strOrganization);
+    if (m_arrNames.empty() && !m_strOldOrganization.empty() && m_strOldOrganization != m_strOrganization) {
+        ReadProfile(m_strOldOrganization);
+        m_bFromOldProfile = !m_arrNames.empty();
+        if (!m_bFromOldProfile)
+            ReadProfile(m_strOrganization); // nothing to move: the new profile's page count stands
+    }
+}
+
+void CRecentFileList::ReadProfile(const std::string& strOrganization) {
+    QSettings profile(ToQString(strOrganization), ToQString(m_strApplication));
     m_arrNames.clear();
     profile.beginGroup(QString::fromLatin1(kSection));
     for (int i = 1; i <= m_nMaxSize; ++i) {
@@ -52,6 +64,13 @@ void CRecentFileList::WriteList() const {
         profile.endGroup();
     }
     profile.sync();
+
+    if (m_bFromOldProfile) {
+        QSettings oldProfile(ToQString(m_strOldOrganization), ToQString(m_strApplication));
+        oldProfile.remove(QString::fromLatin1(kSection));
+        oldProfile.remove(QString::fromLatin1(kPreviewSection));
+        oldProfile.sync();
+    }
 }
 
 std::string CRecentFileList::FullPath(const std::string& strPath) {

@@ -6,14 +6,18 @@
 // The recent-file list of the program's profile: at most a few full paths, the most recent
 // first, kept in the settings store under the profile's organisation and application names.
 // The profile also carries the print-preview page count, which the program keeps as it finds it.
+// A profile left under strOldOrganization moves to the new place when the new list is empty.
 class CRecentFileList {
 public:
-    CRecentFileList(std::string strOrganization, std::string strApplication, int nMaxSize);
+    CRecentFileList(std::string strOrganization, std::string strApplication, int nMaxSize,
+                    std::string strOldOrganization = {});
     virtual ~CRecentFileList() = default;
 
-    // Reads the list and the preview page count from the profile.
+    // Reads the list and the preview page count from the profile, or from the old profile
+    // when the list is empty and the old one is not.
     void ReadList();
-    // Writes them back; entries beyond the list's end are removed from the profile.
+    // Writes them back; entries beyond the list's end are removed from the profile. A list
+    // read from the old profile is then taken out of it.
     void WriteList() const;
 
     // Puts the file, made a full path, at the top; an entry for the same path moves up.
@@ -42,9 +46,13 @@ public:
     static constexpr std::size_t kMaxDisplayLength = 30;
 
 private:
+    void ReadProfile(const std::string& strOrganization);
+
     std::string m_strOrganization;
     std::string m_strApplication;
+    std::string m_strOldOrganization;
     int m_nMaxSize;
+    bool m_bFromOldProfile = false;
     std::vector<std::string> m_arrNames;
     int m_nPreviewPages = 0;
 };

@@ -1,8 +1,10 @@
 #include "BuildSettings.h"
 #include "CommandLineInfo.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <string>
@@ -53,6 +55,9 @@ private slots:
     void HelpAndVersionNeedNoDisplay_data();
     void HelpAndVersionNeedNoDisplay();
     void UnknownOptionIsRefused();
+    void VerboseSwitchesTracingOn_data();
+    void VerboseSwitchesTracingOn();
+    void VerboseProgramTracesToStandardError();
 };
 
 void CommandLineTest::Parses_data() {
@@ -114,9 +119,9 @@ void CommandLineTest::HelpTellsTheOptionsAndTheBuildsDefaults() {
     QCOMPARE(run.nExitCode, 0);
     QCOMPARE(run.err, QByteArray());
     QVERIFY(run.out.startsWith("Usage: kelvane [OPTION]... [FILE]\n"));
-    for (const char* pszText :
-         {"--start-page URL", "--seed-image URL", "-h, --help", "-V, --version", KELVANE_DEFAULT_START_PAGE,
-          KELVANE_DEFAULT_SEED_IMAGE, KELVANE_CONTACT_NAME, KELVANE_CONTACT_ADDRESS})
+    for (const char* pszText : {"--start-page URL", "--seed-image URL", "--verbose", "-h, --help",
+                                "-V, --version", KELVANE_DEFAULT_START_PAGE, KELVANE_DEFAULT_SEED_IMAGE,
+                                KELVANE_CONTACT_NAME, KELVANE_CONTACT_ADDRESS})
         QVERIFY2(run.out.contains(pszText), pszText);
     QCOMPARE(run.out, QByteArray::fromStdString(CCommandLineInfo::HelpText("kelvane")));
 }
@@ -150,6 +155,64 @@ void CommandLineTest::UnknownOptionIsRefused() {
     QVERIFY2(
         run.err.endsWith("kelvane: unknown option '--bogus'\nTry 'kelvane --help' for more information.\n"),
         run.err.constData());
+}
+
+void CommandLineTest::VerboseSwitchesTracingOn_data() {
+    QTest::addColumn<std::vector<std::string>>("args");
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<bool>("verbose");
+
+    using V = std::vector<std::string>;
+    QTest::newRow("not asked for") << V{"x.kvn"} << Action::Run << false;
+    QTest::newRow("verbose") << V{"--verbose"} << Action::Run << true;
+    QTest::newRow("verbose with a file and a page")
+        << V{"x.kvn", "--verbose", "--start-page", "http://h/"} << Action::Run << true;
+    QTest::newRow("a file named --verbose") << V{"--", "--verbose"} << Action::Run << false;
+    QTest::newRow("takes no value") << V{"--verbose=yes"} << Action::Error << false;
+}
+
+void CommandLineTest::VerboseSwitchesTracingOn() {
+    QFETCH(std::vector<std::string>, args);
+    QFETCH(Action, action);
+    QFETCH(bool, verbose);
+
+    CCommandLineInfo info;
+    info.ParseCommandLine(args);
+    QCOMPARE(info.m_action, action);
+    QCOMPARE(info.m_bVerbose, verbose);
+}
+
+// The program, in whatever build, writes its crawl thread's trace to standard error. Its start
+// page is a closed loopback port, so the crawl ends at once; the program is then asked to end.
+void CommandLineTest::VerboseProgramTracesToStandardError() {
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    env.insert(QStringLiteral("TMPDIR"), home.path());
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(KELVANE_EXECUTABLE),
+                  {QStringLiteral("--verbose"), QStringLiteral("--start-page"),
+                   QStringLiteral("http://127.0.0.1:1/"), QStringLiteral("--seed-image"),
+                   QStringLiteral("http://127.0.0.1:1/seed.gif")});
+    QVERIFY(process.waitForStarted(30000));
+    QByteArray err;
+    const QByteArray expected = "Crawl thread terminating... \n";
+    for (QDeadlineTimer deadline(30000); !err.contains(expected) && !deadline.hasExpired();) {
+        process.waitForReadyRead(100);
+        err += process.readAllStandardError();
+    }
+    process.terminate();
+    const bool bEnded = process.waitForFinished(30000);
+    if (!bEnded)
+        process.kill();
+    QVERIFY(bEnded);
+    err += process.readAllStandardError();
+    QVERIFY2(err.contains("Crawl thread started...\n"), err.constData());
+    QVERIFY2(err.contains(expected), err.constData());
+    QCOMPARE(process.exitCode(), 0);
 }
 
 QTEST_MAIN(CommandLineTest)

@@ -79,6 +79,9 @@ private slots:
     void RecentEntryThatNoLongerOpensLeavesTheList();
     void RecentListKeepsTheLastFour();
     void ProfileKeepsThePreviewPageCount();
+    void ProfileLivesInTheProgramsOwnFolder();
+    void OldRecentListMovesOverOnce();
+    void NewRecentListWinsOverTheOldOne();
     void AboutCommandShowsTheAboutBox();
     void ClosingTheWindowDestroysTheViewFirst();
 
@@ -86,6 +89,11 @@ private:
     QString MakeFile(const QString& strName, const QByteArray& content = "any bytes\0at all");
     CCommandLineInfo CommandLine(const std::vector<std::string>& extra = {}) const;
     QStringList RecentMenuTexts() const;
+
+    // Where earlier versions kept the profile.
+    QString OldProfileFileName() const {
+        return m_pProfile->Path() + QStringLiteral("/Local AppWizard-Generated Applications/Kelvane.conf");
+    }
 
     std::unique_ptr<CTestProfile> m_pProfile;
     std::unique_ptr<CShellTestWeb> m_pWeb;
@@ -291,6 +299,55 @@ void KelvaneAppTest::ProfileKeepsThePreviewPageCount() {
     QSettings profile(m_pProfile->FileName(), QSettings::NativeFormat);
     QCOMPARE(profile.value("Settings/PreviewPages").toInt(), 3);
     QVERIFY(profile.contains("Recent File List/File1"));
+}
+
+void KelvaneAppTest::ProfileLivesInTheProgramsOwnFolder() {
+    QCOMPARE(QCoreApplication::organizationName(), QStringLiteral("Kelvane"));
+    QVERIFY(m_pApp->InitInstance(CommandLine()));
+    const QString path = MakeFile(QStringLiteral("x.kvn"));
+    DropFiles(*m_pApp->GetMainWnd(), {QUrl::fromLocalFile(path)});
+    m_pApp.reset();
+    const QString profileFile = m_pProfile->Path() + QStringLiteral("/Kelvane/Kelvane.conf");
+    QCOMPARE(m_pProfile->FileName(), profileFile);
+    QCOMPARE(QSettings(profileFile, QSettings::NativeFormat).value("Recent File List/File1").toString(),
+             path);
+    QVERIFY(!QFile::exists(OldProfileFileName()));
+}
+
+void KelvaneAppTest::OldRecentListMovesOverOnce() {
+    const QString first = MakeFile(QStringLiteral("first.kvn"));
+    const QString second = MakeFile(QStringLiteral("second.kvn"));
+    {
+        QSettings old(OldProfileFileName(), QSettings::NativeFormat);
+        old.setValue("Recent File List/File1", first);
+        old.setValue("Recent File List/File2", second);
+        old.setValue("Settings/PreviewPages", 2);
+    }
+    QVERIFY(m_pApp->InitInstance(CommandLine()));
+    QCOMPARE(m_pApp->GetRecentFileList().GetNames(), (std::vector<std::string>{ToStd(first), ToStd(second)}));
+    QCOMPARE(m_pApp->GetRecentFileList().GetPreviewPages(), 2);
+    QCOMPARE(RecentMenuTexts().size(), 2);
+
+    QSettings moved(m_pProfile->FileName(), QSettings::NativeFormat);
+    QCOMPARE(moved.value("Recent File List/File1").toString(), first);
+    QCOMPARE(moved.value("Recent File List/File2").toString(), second);
+    QCOMPARE(moved.value("Settings/PreviewPages").toInt(), 2);
+    // Moved, not copied: the old place no longer holds the list, so it cannot come back.
+    QSettings old(OldProfileFileName(), QSettings::NativeFormat);
+    QCOMPARE(old.allKeys(), QStringList());
+}
+
+void KelvaneAppTest::NewRecentListWinsOverTheOldOne() {
+    const QString current = MakeFile(QStringLiteral("current.kvn"));
+    const QString stale = MakeFile(QStringLiteral("stale.kvn"));
+    QSettings(m_pProfile->FileName(), QSettings::NativeFormat).setValue("Recent File List/File1", current);
+    QSettings(OldProfileFileName(), QSettings::NativeFormat).setValue("Recent File List/File1", stale);
+    QVERIFY(m_pApp->InitInstance(CommandLine()));
+    QCOMPARE(m_pApp->GetRecentFileList().GetNames(), std::vector<std::string>{ToStd(current)});
+    m_pApp.reset();
+    QCOMPARE(
+        QSettings(OldProfileFileName(), QSettings::NativeFormat).value("Recent File List/File1").toString(),
+        stale);
 }
 
 void KelvaneAppTest::AboutCommandShowsTheAboutBox() {

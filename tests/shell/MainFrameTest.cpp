@@ -75,6 +75,7 @@ private slots:
     void DialogCommandsOpenTheirDialogs_data();
     void DialogCommandsOpenTheirDialogs();
     void ExitClosesTheWindowAndDestroysTheView();
+    void CtrlQExitsAsTheMenuItemDoes();
     void AboutShowsTheAboutBox();
 
 private:
@@ -133,7 +134,7 @@ void MainFrameTest::MenuItems_data() {
                                                     "-",
                                                     "Recent File",
                                                     "-",
-                                                    "E&xit"}
+                                                    "E&xit\tCtrl+Q"}
                           << QList<bool>{false, false, false, false, false, false, false, true}
                           << QList<unsigned>{57600, 57601, 57603, 57604, 0, 57616, 0, 57665};
     QTest::newRow("Edit") << "&Edit"
@@ -214,7 +215,7 @@ void MainFrameTest::HighlightedItemShowsItsPrompt_data() {
                                  << "Recent File"
                                  << "Open this document";
     QTest::newRow("Exit") << "&File"
-                          << "E&xit"
+                          << "E&xit\tCtrl+Q"
                           << "Quit the application; prompts to save documents";
     QTest::newRow("Undo") << "&Edit"
                           << "&Undo\tCtrl+Z"
@@ -416,6 +417,18 @@ void MainFrameTest::ExitClosesTheWindowAndDestroysTheView() {
     QVERIFY(!m_pFrame->isVisible());
     QVERIFY(pView.isNull());
     QCOMPARE(m_pFrame->GetView(), nullptr);
+}
+
+void MainFrameTest::CtrlQExitsAsTheMenuItemDoes() {
+    QAction* pExit = m_pFrame->CommandAction(57665);
+    QVERIFY(pExit);
+    QCOMPARE(pExit->shortcuts(), Keys({"Ctrl+Q"}));
+    QSignalSpy triggered(pExit, &QAction::triggered);
+    QPointer<CKelvaneView> pView = m_pFrame->GetView();
+    QTest::keySequence(m_pFrame.get(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    QCOMPARE(triggered.count(), 1);
+    QVERIFY(!m_pFrame->isVisible());
+    QVERIFY(pView.isNull());
 }
 
 void MainFrameTest::AboutShowsTheAboutBox() {
