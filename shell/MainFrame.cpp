@@ -6,6 +6,7 @@
 #include "QtText.h"
 #include "RecentFileList.h"
 #include "Resource.h"
+#include "StatusPane.h"
 #include "StringTable.h"
 
 #include <QAction>
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -70,8 +70,7 @@ CMainFrame::CMainFrame(const std::string& strStartPage, const std::string& strSe
 
     m_wndStatusBar = new QStatusBar(this);
     m_wndStatusBar->setObjectName(QStringLiteral("StatusBar%1").arg(AFX_IDW_STATUS_BAR));
-    m_pPane = new QLabel(m_wndStatusBar);
-    m_pPane->setTextFormat(Qt::PlainText);
+    m_pPane = new CStatusPane(m_wndStatusBar);
     m_wndStatusBar->addWidget(m_pPane, 1);
     setStatusBar(m_wndStatusBar);
     SetPaneText(0, ToQString(LoadResourceString(AFX_IDS_IDLEMESSAGE)));
@@ -176,11 +175,11 @@ QAction* CMainFrame::CommandAction(unsigned nID) const {
 
 void CMainFrame::SetPaneText(int nIndex, const QString& strText) {
     if (nIndex == 0)
-        m_pPane->setText(strText);
+        m_pPane->SetFullText(strText);
 }
 
 QString CMainFrame::GetPaneText(int nIndex) const {
-    return nIndex == 0 ? m_pPane->text() : QString();
+    return nIndex == 0 ? m_pPane->FullText() : QString();
 }
 
 void CMainFrame::OnMenuSelect(QAction* pAction) {
