@@ -10,6 +10,7 @@
 #include "StringTable.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -78,8 +79,7 @@ CMainFrame::CMainFrame(const std::string& strStartPage, const std::string& strSe
     m_pView = new CKelvaneView(strStartPage, strSeedImageURL, this);
     setCentralWidget(m_pView);
     m_pView->setFocus();
-    connect(m_pView, &CKelvaneView::StatusTextChanged, this,
-            [this](const QString& strText) { SetPaneText(0, strText); });
+    connect(m_pView, &CKelvaneView::StatusTextChanged, this, &CMainFrame::OnStatusTextChanged);
     BindViewCommands();
     OnUpdateCollageActive();
 }
@@ -180,6 +180,12 @@ void CMainFrame::SetPaneText(int nIndex, const QString& strText) {
 
 QString CMainFrame::GetPaneText(int nIndex) const {
     return nIndex == 0 ? m_pPane->FullText() : QString();
+}
+
+void CMainFrame::OnStatusTextChanged(const QString& strText) {
+    // While a menu is open the pane belongs to the highlighted item's prompt.
+    if (!qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+        SetPaneText(0, strText);
 }
 
 void CMainFrame::OnMenuSelect(QAction* pAction) {

@@ -60,6 +60,7 @@ private:
     void BuildAccelerators();
     void BindViewCommands();
     QAction* AddCommand(QMenu* pMenu, const QString& strText, unsigned nID);
+    void OnStatusTextChanged(const QString& strText);
     void OnMenuSelect(QAction* pAction);
     void OnExitMenu();
     void OnUpdateCollageActive();

@@ -68,6 +68,7 @@ private slots:
     void HighlightedItemShowsItsPrompt();
     void ClosingTheMenuShowsReadyAgain();
     void ViewStatusTextReachesThePane();
+    void TickLeavesAMenuPromptAlone();
     void StatusTextIsPaintedWithinTheTick();
     void LongStatusTextKeepsTheWindowSize_data();
     void LongStatusTextKeepsTheWindowSize();
@@ -294,6 +295,27 @@ void MainFrameTest::ViewStatusTextReachesThePane() {
     QTRY_VERIFY_WITH_TIMEOUT(m_pFrame->GetPaneText(0).startsWith(QStringLiteral("Crawling: ")) ||
                                  m_pFrame->GetPaneText(0).startsWith(QStringLiteral("Loading: ")),
                              10000);
+}
+
+void MainFrameTest::TickLeavesAMenuPromptAlone() {
+    StopCollage();
+    CKelvaneView* pView = m_pFrame->GetView();
+    QMenu* pMenu = FindMenu(*m_pFrame, QStringLiteral("&File"));
+    pMenu->popup(m_pFrame->mapToGlobal(QPoint(10, 10)));
+    QVERIFY(QTest::qWaitForWindowExposed(pMenu));
+    QTest::keyClick(pMenu, Qt::Key_Down);
+    QCOMPARE(m_pFrame->GetPaneText(0), QStringLiteral("Create a new document"));
+    for (int i = 0; i < 3; ++i)
+        pView->OnTimer(CKelvaneView::kCollageTimerID);
+    QCOMPARE(m_pFrame->GetPaneText(0), QStringLiteral("Create a new document"));
+
+    // Once the menu is gone the tick writes the pane again.
+    QTest::keyClick(pMenu, Qt::Key_Escape);
+    QTRY_VERIFY(!pMenu->isVisible());
+    pView->OnTimer(CKelvaneView::kCollageTimerID);
+    QCOMPARE(m_pFrame->GetPaneText(0), QString::fromStdString(pView->GetStatusText()));
+    QVERIFY(m_pFrame->GetPaneText(0).startsWith(QStringLiteral("Crawling: ")) ||
+            m_pFrame->GetPaneText(0).startsWith(QStringLiteral("Loading: ")));
 }
 
 void MainFrameTest::StatusTextIsPaintedWithinTheTick() {
