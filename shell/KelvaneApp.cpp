@@ -131,7 +131,7 @@ void CKelvaneApp::RecentFilesChanged() {
 }
 
 void CKelvaneApp::OnAppAbout() {
-    CAboutDlg aboutDlg(nullptr);
+    CAboutDlg aboutDlg(m_pMainFrame.get());
     aboutDlg.exec();
 }
 
