@@ -3,7 +3,7 @@
 #include "DataExchange.h"
 #include "DialogUnits.h"
 
-#include <QPushButton>
+#include <QLineEdit>
 #include <QShowEvent>
 
 CKelvaneDialog::CKelvaneDialog(QWidget* pParent) : QDialog(pParent) {}
@@ -26,12 +26,24 @@ void CKelvaneDialog::DoDataExchange(CDataExchange&) {}
 
 void CKelvaneDialog::OnInitDialog() {
     UpdateData(false);
-    for (QPushButton* pButton : findChildren<QPushButton*>()) {
-        if (pButton->isDefault()) {
-            pButton->setFocus(Qt::OtherFocusReason);
-            break;
-        }
+    // The focus starts on the first control of the tab order; a field starts with its text
+    // selected, so that what is typed replaces it.
+    QWidget* pFirst = FirstTabStop();
+    if (!pFirst)
+        return;
+    pFirst->setFocus(Qt::TabFocusReason);
+    if (auto* pEdit = qobject_cast<QLineEdit*>(pFirst))
+        pEdit->selectAll();
+}
+
+QWidget* CKelvaneDialog::FirstTabStop() const {
+    for (QWidget* pWidget = nextInFocusChain(); pWidget && pWidget != this;
+         pWidget = pWidget->nextInFocusChain()) {
+        if (isAncestorOf(pWidget) && (pWidget->focusPolicy() & Qt::TabFocus) && pWidget->isEnabledTo(this) &&
+            pWidget->isVisibleTo(this))
+            return pWidget;
     }
+    return nullptr;
 }
 
 void CKelvaneDialog::showEvent(QShowEvent* pEvent) {

@@ -25,8 +25,11 @@ protected:
     // Call at the end of the constructor, once the layout is set up.
     void FinishLayout();
     // Runs each time the dialog is about to be shown. The default loads the members and
-    // puts the focus on the default button.
+    // puts the focus on the first control in the tab order.
     virtual void OnInitDialog();
     virtual void DoDataExchange(CDataExchange& dx);
     void showEvent(QShowEvent* pEvent) override;
+
+private:
+    QWidget* FirstTabStop() const;
 };

@@ -11,6 +11,7 @@
 #include "Resource.h"
 #include "StringTable.h"
 #include "TerminationSignals.h"
+#include "ToolkitOptions.h"
 #include "Trace.h"
 
 #include <QApplication>
@@ -48,6 +49,12 @@ bool AnswerWithoutWindow(const CCommandLineInfo& cmdInfo, const std::string& str
     else
         return false;
     return true;
+}
+
+int ReportUsageError(const CCommandLineInfo& cmdInfo, const std::string& strProgram) {
+    std::cerr << strProgram << ": " << cmdInfo.m_strError << "\nTry '" << strProgram
+              << " --help' for more information.\n";
+    return 2;
 }
 
 } // namespace
@@ -132,7 +139,7 @@ void CKelvaneApp::RecentFilesChanged() {
 }
 
 void CKelvaneApp::OnAppAbout() {
-    CAboutDlg aboutDlg(nullptr);
+    CAboutDlg aboutDlg(m_pMainFrame.get());
     aboutDlg.exec();
 }
 
@@ -145,10 +152,14 @@ void CKelvaneApp::OnTerminationSignal() {
 
 int CKelvaneApp::Run(int argc, char** argv) {
     const std::string strProgram = "kelvane";
+    // The whole line is checked before the application starts, since that needs a display;
+    // the toolkit's own options are left for it.
     CCommandLineInfo preview;
-    preview.ParseCommandLine(Arguments(argc, argv));
+    preview.ParseCommandLine(CToolkitOptions::Remove(Arguments(argc, argv)));
     if (AnswerWithoutWindow(preview, strProgram))
         return 0;
+    if (preview.m_action == CCommandLineInfo::Action::Error)
+        return ReportUsageError(preview, strProgram);
 
     // The application takes its own options (-platform, -display and the like) off the line.
     QApplication application(argc, argv);
@@ -156,11 +167,8 @@ int CKelvaneApp::Run(int argc, char** argv) {
     cmdInfo.ParseCommandLine(Arguments(argc, argv));
     if (AnswerWithoutWindow(cmdInfo, strProgram))
         return 0;
-    if (cmdInfo.m_action == CCommandLineInfo::Action::Error) {
-        std::cerr << strProgram << ": " << cmdInfo.m_strError << "\nTry '" << strProgram
-                  << " --help' for more information.\n";
-        return 2;
-    }
+    if (cmdInfo.m_action == CCommandLineInfo::Action::Error)
+        return ReportUsageError(cmdInfo, strProgram);
     if (cmdInfo.m_bVerbose)
         SetTraceEnabled(true);
 

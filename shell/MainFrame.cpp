@@ -6,14 +6,15 @@
 #include "QtText.h"
 #include "RecentFileList.h"
 #include "Resource.h"
+#include "StatusPane.h"
 #include "StringTable.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -70,8 +71,7 @@ CMainFrame::CMainFrame(const std::string& strStartPage, const std::string& strSe
 
     m_wndStatusBar = new QStatusBar(this);
     m_wndStatusBar->setObjectName(QStringLiteral("StatusBar%1").arg(AFX_IDW_STATUS_BAR));
-    m_pPane = new QLabel(m_wndStatusBar);
-    m_pPane->setTextFormat(Qt::PlainText);
+    m_pPane = new CStatusPane(m_wndStatusBar);
     m_wndStatusBar->addWidget(m_pPane, 1);
     setStatusBar(m_wndStatusBar);
     SetPaneText(0, ToQString(LoadResourceString(AFX_IDS_IDLEMESSAGE)));
@@ -79,8 +79,7 @@ CMainFrame::CMainFrame(const std::string& strStartPage, const std::string& strSe
     m_pView = new CKelvaneView(strStartPage, strSeedImageURL, this);
     setCentralWidget(m_pView);
     m_pView->setFocus();
-    connect(m_pView, &CKelvaneView::StatusTextChanged, this,
-            [this](const QString& strText) { SetPaneText(0, strText); });
+    connect(m_pView, &CKelvaneView::StatusTextChanged, this, &CMainFrame::OnStatusTextChanged);
     BindViewCommands();
     OnUpdateCollageActive();
 }
@@ -176,11 +175,17 @@ QAction* CMainFrame::CommandAction(unsigned nID) const {
 
 void CMainFrame::SetPaneText(int nIndex, const QString& strText) {
     if (nIndex == 0)
-        m_pPane->setText(strText);
+        m_pPane->SetFullText(strText);
 }
 
 QString CMainFrame::GetPaneText(int nIndex) const {
-    return nIndex == 0 ? m_pPane->text() : QString();
+    return nIndex == 0 ? m_pPane->FullText() : QString();
+}
+
+void CMainFrame::OnStatusTextChanged(const QString& strText) {
+    // While a menu is open the pane belongs to the highlighted item's prompt.
+    if (!qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+        SetPaneText(0, strText);
 }
 
 void CMainFrame::OnMenuSelect(QAction* pAction) {

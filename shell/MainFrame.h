@@ -9,8 +9,8 @@
 
 class CKelvaneView;
 class CRecentFileList;
+class CStatusPane;
 class QAction;
-class QLabel;
 class QMenu;
 class QStatusBar;
 
@@ -34,7 +34,7 @@ public:
     // The menu item or key of a command, or null.
     QAction* CommandAction(unsigned nID) const;
 
-    // The one pane of the status bar.
+    // The one pane of the status bar; GetPaneText gives the whole text, however it shows.
     void SetPaneText(int nIndex, const QString& strText);
     QString GetPaneText(int nIndex) const;
 
@@ -60,6 +60,7 @@ private:
     void BuildAccelerators();
     void BindViewCommands();
     QAction* AddCommand(QMenu* pMenu, const QString& strText, unsigned nID);
+    void OnStatusTextChanged(const QString& strText);
     void OnMenuSelect(QAction* pAction);
     void OnExitMenu();
     void OnUpdateCollageActive();
@@ -68,7 +69,7 @@ private:
     void DestroyView();
 
     CKelvaneView* m_pView = nullptr; // a child widget, destroyed by DestroyView
-    QLabel* m_pPane = nullptr;
+    CStatusPane* m_pPane = nullptr;
     QMenu* m_pFileMenu = nullptr;
     QAction* m_pRecentPlaceholder = nullptr;
     QAction* m_pRecentEnd = nullptr; // the separator after the recent-file entries

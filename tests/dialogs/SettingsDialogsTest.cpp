@@ -73,6 +73,8 @@ private slots:
     void layout();
     void focusAndTabOrder_data();
     void focusAndTabOrder();
+    void typingAtOnceReplacesTheValue_data();
+    void typingAtOnceReplacesTheValue();
 };
 
 void SettingsDialogsTest::numberImages_data() {
@@ -390,9 +392,9 @@ void SettingsDialogsTest::layout() {
 void SettingsDialogsTest::focusAndTabOrder_data() {
     QTest::addColumn<QString>("dialog");
     QTest::addColumn<QStringList>("chain");
-    QTest::newRow("number") << "SetNumberImages" << QStringList{"buttonOK", "buttonCancel", "editNumber"};
-    QTest::newRow("pause") << "SetPause" << QStringList{"buttonOK", "buttonCancel", "editPause"};
-    QTest::newRow("url") << "GoToUrl" << QStringList{"buttonOK", "buttonCancel", "editURL", "checkRestart"};
+    QTest::newRow("number") << "SetNumberImages" << QStringList{"editNumber", "buttonOK", "buttonCancel"};
+    QTest::newRow("pause") << "SetPause" << QStringList{"editPause", "buttonOK", "buttonCancel"};
+    QTest::newRow("url") << "GoToUrl" << QStringList{"editURL", "checkRestart", "buttonOK", "buttonCancel"};
 }
 
 void SettingsDialogsTest::focusAndTabOrder() {
@@ -410,6 +412,51 @@ void SettingsDialogsTest::focusAndTabOrder() {
     }
     QCOMPARE(visited, chain);
     QCOMPARE(QApplication::focusWidget()->objectName(), chain.first());
+}
+
+void SettingsDialogsTest::typingAtOnceReplacesTheValue_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("number") << "SetNumberImages"
+                            << "25";
+    QTest::newRow("pause") << "SetPause"
+                           << "250";
+    QTest::newRow("url") << "GoToUrl"
+                         << "http://www.example.com/";
+}
+
+void SettingsDialogsTest::typingAtOnceReplacesTheValue() {
+    // The dialog opens with the field focused and its text selected: what is typed replaces
+    // the shown value, and Enter keeps it.
+    QFETCH(QString, dialog);
+    QFETCH(QString, typed);
+    CMessageRecorder messages;
+    std::unique_ptr<CKelvaneDialog> pDlg = MakeDialog(dialog);
+    auto* pNumber = dynamic_cast<CSetNumberImagesDlg*>(pDlg.get());
+    auto* pPause = dynamic_cast<CSetPauseDlg*>(pDlg.get());
+    auto* pURL = dynamic_cast<CGoToUrlDlg*>(pDlg.get());
+    if (pNumber)
+        pNumber->m_nImages = 12;
+    if (pPause)
+        pPause->m_nPause = 1000;
+    if (pURL)
+        pURL->m_strURL = "http://www.example.org/start.html";
+    pDlg->show();
+    QVERIFY(QTest::qWaitForWindowActive(pDlg.get()));
+    QWidget* pFocus = QApplication::focusWidget();
+    QVERIFY(pFocus);
+    QTest::keyClicks(pFocus, typed);
+    QTest::keyClick(pFocus, Qt::Key_Return);
+    QVERIFY(messages.m_messages.isEmpty());
+    QCOMPARE(pDlg->result(), int(QDialog::Accepted));
+    QString strStored;
+    if (pNumber)
+        strStored = QString::number(pNumber->m_nImages);
+    if (pPause)
+        strStored = QString::number(pPause->m_nPause);
+    if (pURL)
+        strStored = QString::fromStdString(pURL->m_strURL);
+    QCOMPARE(strStored, typed);
 }
 
 QTEST_MAIN(SettingsDialogsTest)

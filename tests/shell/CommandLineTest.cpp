@@ -1,5 +1,6 @@
 #include "BuildSettings.h"
 #include "CommandLineInfo.h"
+#include "ToolkitOptions.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -58,6 +59,10 @@ private slots:
     void VerboseSwitchesTracingOn_data();
     void VerboseSwitchesTracingOn();
     void VerboseProgramTracesToStandardError();
+    void OptionErrorsNeedNoDisplay_data();
+    void OptionErrorsNeedNoDisplay();
+    void ToolkitOptionsAreLeftToTheToolkit_data();
+    void ToolkitOptionsAreLeftToTheToolkit();
 };
 
 void CommandLineTest::Parses_data() {
@@ -213,6 +218,54 @@ void CommandLineTest::VerboseProgramTracesToStandardError() {
     QVERIFY2(err.contains("Crawl thread started...\n"), err.constData());
     QVERIFY2(err.contains(expected), err.constData());
     QCOMPARE(process.exitCode(), 0);
+}
+
+void CommandLineTest::OptionErrorsNeedNoDisplay_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("error");
+
+    QTest::newRow("unknown option") << QStringList{"--foo"} << QByteArray("unknown option '--foo'");
+    QTest::newRow("missing value") << QStringList{"--start-page"}
+                                   << QByteArray("option '--start-page' needs a URL");
+    QTest::newRow("two files") << QStringList{"a.kvn", "b.kvn"}
+                               << QByteArray("only one file can be opened, and 'b.kvn' is a second one");
+    QTest::newRow("after a toolkit option")
+        << QStringList{"-platform", "xcb", "--foo"} << QByteArray("unknown option '--foo'");
+}
+
+void CommandLineTest::OptionErrorsNeedNoDisplay() {
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, error);
+
+    const SRun run = RunKelvane(args, false);
+    QCOMPARE(run.nExitCode, 2);
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(run.err, "kelvane: " + error + "\nTry 'kelvane --help' for more information.\n");
+}
+
+void CommandLineTest::ToolkitOptionsAreLeftToTheToolkit_data() {
+    QTest::addColumn<std::vector<std::string>>("args");
+    QTest::addColumn<std::vector<std::string>>("rest");
+
+    using V = std::vector<std::string>;
+    QTest::newRow("none") << V{"--start-page", "http://h/", "x.kvn"}
+                          << V{"--start-page", "http://h/", "x.kvn"};
+    QTest::newRow("with values") << V{"-platform", "offscreen", "x.kvn", "-display",
+                                      ":1",        "--style",   "fusion"}
+                                 << V{"x.kvn"};
+    QTest::newRow("joined values") << V{"-style=fusion", "-qmljsdebugger=port:1",
+                                        "--seed-image=http://h/a.gif"}
+                                   << V{"--seed-image=http://h/a.gif"};
+    QTest::newRow("alone") << V{"-reverse", "--widgetcount", "-h"} << V{"-h"};
+    QTest::newRow("value left off") << V{"x.kvn", "-platform"} << V{"x.kvn"};
+    QTest::newRow("ours and unknown stay")
+        << V{"--bogus", "-", "--", "-platformx"} << V{"--bogus", "-", "--", "-platformx"};
+}
+
+void CommandLineTest::ToolkitOptionsAreLeftToTheToolkit() {
+    QFETCH(std::vector<std::string>, args);
+    QFETCH(std::vector<std::string>, rest);
+    QCOMPARE(CToolkitOptions::Remove(args), rest);
 }
 
 QTEST_MAIN(CommandLineTest)

@@ -352,20 +352,34 @@ void KelvaneAppTest::NewRecentListWinsOverTheOldOne() {
 
 void KelvaneAppTest::AboutCommandShowsTheAboutBox() {
     QVERIFY(m_pApp->InitInstance(CommandLine()));
+    CMainFrame* pFrame = m_pApp->GetMainWnd();
     QString title;
     bool bAboutBox = false;
+    QWidget* pParent = nullptr;
+    QPoint ptCentre;
     QTimer closer;
     connect(&closer, &QTimer::timeout, [&] {
         if (QWidget* pModal = QApplication::activeModalWidget()) {
             title = pModal->windowTitle();
             bAboutBox = qobject_cast<CAboutDlg*>(pModal) != nullptr;
+            pParent = pModal->parentWidget();
+            ptCentre = pModal->frameGeometry().center();
             pModal->close();
         }
     });
     closer.start(20);
-    m_pApp->GetMainWnd()->CommandAction(57664)->trigger();
+    pFrame->CommandAction(57664)->trigger();
     QVERIFY(bAboutBox);
     QCOMPARE(title, QStringLiteral("About Kelvane"));
+    // Owned by the main window and opened over it, not wherever the screen's middle is.
+    QCOMPARE(pParent, pFrame);
+    const QPoint ptFrameCentre = pFrame->frameGeometry().center();
+    QVERIFY2((ptCentre - ptFrameCentre).manhattanLength() <= 4,
+             qPrintable(QStringLiteral("box centre %1,%2, window centre %3,%4")
+                            .arg(ptCentre.x())
+                            .arg(ptCentre.y())
+                            .arg(ptFrameCentre.x())
+                            .arg(ptFrameCentre.y())));
 }
 
 void KelvaneAppTest::ClosingTheWindowDestroysTheViewFirst() {

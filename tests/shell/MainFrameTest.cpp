@@ -68,7 +68,10 @@ private slots:
     void HighlightedItemShowsItsPrompt();
     void ClosingTheMenuShowsReadyAgain();
     void ViewStatusTextReachesThePane();
+    void TickLeavesAMenuPromptAlone();
     void StatusTextIsPaintedWithinTheTick();
+    void LongStatusTextKeepsTheWindowSize_data();
+    void LongStatusTextKeepsTheWindowSize();
     void EscTogglesActiveAndItsCheckMark();
     void DisabledAcceleratorsDoNothing_data();
     void DisabledAcceleratorsDoNothing();
@@ -295,6 +298,27 @@ void MainFrameTest::ViewStatusTextReachesThePane() {
                              10000);
 }
 
+void MainFrameTest::TickLeavesAMenuPromptAlone() {
+    StopCollage();
+    CKelvaneView* pView = m_pFrame->GetView();
+    QMenu* pMenu = FindMenu(*m_pFrame, QStringLiteral("&File"));
+    pMenu->popup(m_pFrame->mapToGlobal(QPoint(10, 10)));
+    QVERIFY(QTest::qWaitForWindowExposed(pMenu));
+    QTest::keyClick(pMenu, Qt::Key_Down);
+    QCOMPARE(m_pFrame->GetPaneText(0), QStringLiteral("Create a new document"));
+    for (int i = 0; i < 3; ++i)
+        pView->OnTimer(CKelvaneView::kCollageTimerID);
+    QCOMPARE(m_pFrame->GetPaneText(0), QStringLiteral("Create a new document"));
+
+    // Once the menu is gone the tick writes the pane again.
+    QTest::keyClick(pMenu, Qt::Key_Escape);
+    QTRY_VERIFY(!pMenu->isVisible());
+    pView->OnTimer(CKelvaneView::kCollageTimerID);
+    QCOMPARE(m_pFrame->GetPaneText(0), QString::fromStdString(pView->GetStatusText()));
+    QVERIFY(m_pFrame->GetPaneText(0).startsWith(QStringLiteral("Crawling: ")) ||
+            m_pFrame->GetPaneText(0).startsWith(QStringLiteral("Loading: ")));
+}
+
 void MainFrameTest::StatusTextIsPaintedWithinTheTick() {
     // The pane is updated at once, not at the next pass of the event loop.
     StopCollage();
@@ -311,6 +335,46 @@ void MainFrameTest::StatusTextIsPaintedWithinTheTick() {
     QCOMPARE(m_pFrame->GetPaneText(0), QString::fromStdString(m_pFrame->GetView()->GetStatusText()));
     QVERIFY(nPaints > 0);
     pPane->removeEventFilter(&counter);
+}
+
+void MainFrameTest::LongStatusTextKeepsTheWindowSize_data() {
+    QTest::addColumn<int>("nLength");
+    QTest::newRow("150 characters") << 150;
+    QTest::newRow("600 characters") << 600;
+}
+
+void MainFrameTest::LongStatusTextKeepsTheWindowSize() {
+    QFETCH(int, nLength);
+    StopCollage();
+    QLabel* pPane = m_pFrame->m_wndStatusBar->findChild<QLabel*>();
+    QVERIFY(pPane);
+    const QSize sizeBefore = m_pFrame->frameGeometry().size();
+    const QString strPrefix = QStringLiteral("Crawling: http://www.example.com/");
+    const QString strText =
+        strPrefix + QString(nLength - static_cast<int>(strPrefix.size()), QLatin1Char('a'));
+
+    m_pFrame->SetPaneText(0, strText);
+    QCoreApplication::processEvents();
+    QTest::qWait(50);
+    QCOMPARE(m_pFrame->frameGeometry().size(), sizeBefore);
+    QVERIFY(m_pFrame->minimumWidth() <= sizeBefore.width());
+    QVERIFY(pPane->geometry().right() < m_pFrame->width());
+
+    // Elided in the middle: both ends show, the whole text is the tooltip and the pane's text.
+    const QString strShown = pPane->text();
+    QVERIFY2(strShown.size() < strText.size(), qPrintable(strShown));
+    QVERIFY(strShown.startsWith(QStringLiteral("Crawling: ")));
+    QVERIFY(strShown.endsWith(QLatin1Char('a')));
+    QVERIFY(strShown.contains(QChar(0x2026)));
+    QVERIFY(pPane->fontMetrics().horizontalAdvance(strShown) <= pPane->contentsRect().width());
+    QCOMPARE(pPane->toolTip(), strText);
+    QCOMPARE(m_pFrame->GetPaneText(0), strText);
+
+    // A short text shows whole again.
+    m_pFrame->SetPaneText(0, QStringLiteral("Ready"));
+    QCoreApplication::processEvents();
+    QCOMPARE(pPane->text(), QStringLiteral("Ready"));
+    QCOMPARE(m_pFrame->frameGeometry().size(), sizeBefore);
 }
 
 void MainFrameTest::EscTogglesActiveAndItsCheckMark() {
