@@ -1,7 +1,9 @@
 #include "CollageLayout.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "BitmapBudget.h"
 #include "CrawlSession.h"
@@ -87,10 +89,35 @@ bool PickFreeSide(const CCollageImage& neighbour, ESide& side) {
     return true;
 }
 
+bool IsOnScreen(const CCollageLayout::ImageArray& images, CCrawlSession& crawler, int nIndex) {
+    std::string strImageURL;
+    std::string strPageURL;
+    crawler.GetImageURL(nIndex, strImageURL, strPageURL);
+    return std::any_of(images.begin(), images.end(), [&](const std::unique_ptr<CCollageImage>& pImage) {
+        return pImage != nullptr && pImage->imageURL == strImageURL;
+    });
+}
+
+// The index of the next load: one draw, or under bSkipOnScreen up to kMaxIndexDraws until one is
+// not on screen; -1 when all of them were.
+int DrawIndex(const CCollageLayout::ImageArray& images, CCrawlSession& crawler, int nKnown,
+              bool bSkipOnScreen) {
+    int nIndex = Rand() % nKnown;
+    if (!bSkipOnScreen)
+        return nIndex;
+    for (int nDraw = 1; IsOnScreen(images, crawler, nIndex); ++nDraw) {
+        if (nDraw == CCollageLayout::kMaxIndexDraws)
+            return -1;
+        nIndex = Rand() % nKnown;
+    }
+    return nIndex;
+}
+
 } // namespace
 
 void CCollageLayout::AdvanceCollage(ImageArray& images, int nImages, const CRect& rectClient,
-                                    CCrawlSession& crawler, const ImageThreadStarter& startImageThread) {
+                                    CCrawlSession& crawler, const ImageThreadStarter& startImageThread,
+                                    bool bSkipOnScreen) {
     // Only this thread empties the slot, and the loader fills it only while it is empty.
     if (std::unique_ptr<CCollageImage> pFinished = g_pFinishedImage.Take()) {
         AddImage(images, std::move(pFinished), nImages, rectClient);
@@ -103,8 +130,9 @@ void CCollageLayout::AdvanceCollage(ImageArray& images, int nImages, const CRect
         g_pImageThread.load(std::memory_order_acquire) == nullptr &&
         g_pSharedDC.load(std::memory_order_acquire) != nullptr) {
         const int nKnown = crawler.GetImageCount();
-        if (nKnown > 0) {
-            g_nImageIndex.store(Rand() % nKnown, std::memory_order_release);
+        const int nIndex = nKnown > 0 ? DrawIndex(images, crawler, nKnown, bSkipOnScreen) : -1;
+        if (nIndex >= 0) {
+            g_nImageIndex.store(nIndex, std::memory_order_release);
             startImageThread(&crawler);
         }
     }

@@ -19,9 +19,15 @@ public:
 
     // One tick: places the finished picture waiting in g_pFinishedImage, if any, or else removes a
     // random picture when a load was refused for the pictures' memory budget; then starts the next
-    // load when the workers may run, no load is under way and pictures are known.
+    // load when the workers may run, no load is under way and pictures are known. With
+    // bSkipOnScreen, an index whose address is on screen already is drawn again, up to five draws
+    // in all; when every draw is on screen, no load starts this tick.
     static void AdvanceCollage(ImageArray& images, int nImages, const CRect& rectClient,
-                               CCrawlSession& crawler, const ImageThreadStarter& startImageThread);
+                               CCrawlSession& crawler, const ImageThreadStarter& startImageThread,
+                               bool bSkipOnScreen = false);
+
+    // Draws a tick may make under bSkipOnScreen.
+    static constexpr int kMaxIndexDraws = 5;
 
     // Makes room for the new picture (all pictures go when there are more than nImages, one random
     // picture when there are exactly nImages), places it and puts it on top.

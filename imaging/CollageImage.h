@@ -5,6 +5,7 @@
 
 #include "BitmapBudget.h"
 #include "Geometry.h"
+#include "PictureLoadOptions.h"
 #include "PixelBitmap.h"
 
 class CDrawingContext;
@@ -32,6 +33,12 @@ public:
     // memory throws.
     bool LoadFromURL(CDrawingContext* pDC, CHttpSession* pSession, const std::string& strImageURL,
                      const std::string& strPageURL);
+    // The same load as the options ask: options.mayRequest is asked first (a refusal requests
+    // nothing); in modern mode the file's first bytes choose the decoder, transparency takes the
+    // background colour, pictures under 16 x 16 are skipped and larger ones than the client are
+    // scaled down to fit it before the bitmap is made. Default options give the load above.
+    bool LoadFromURL(CDrawingContext* pDC, CHttpSession* pSession, const std::string& strImageURL,
+                     const std::string& strPageURL, const CPictureLoadOptions& options);
     // Decode a file into the picture's pixels; w and h are set by a successful decode.
     bool LoadJPEG(CDrawingContext* pDC, const std::string& strPath);
     bool LoadGIF(CDrawingContext* pDC, const std::string& strPath);
@@ -53,5 +60,13 @@ public:
     std::string pageURL;
 
 private:
+    // Makes the bitmap of w x h pixels from packed R, G, B bytes, within the pictures' budget.
+    bool TransferPixels(CDrawingContext* pDC, const unsigned char* pRGB);
+    // The modern decode of a downloaded file, by its first bytes.
+    bool LoadSniffed(CDrawingContext* pDC, const std::string& strPath, const CPictureLoadOptions& options);
+    // Skips pictures under the size floor and fits the rest to the client before the bitmap is made.
+    bool ShowDecoded(CDrawingContext* pDC, const unsigned char* pRGB, std::uint32_t nWidth,
+                     std::uint32_t nHeight, const CPictureLoadOptions& options);
+
     CBitmapBudget::CReservation m_bitmapBytes;
 };

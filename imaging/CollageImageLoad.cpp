@@ -17,21 +17,6 @@ namespace {
 
 constexpr std::size_t kPieceSize = 512;
 
-// Makes the picture's bitmap and fills it from packed R, G, B bytes, one bitmap pixel per
-// image pixel.
-bool TransferPixels(CCollageImage& image, CDrawingContext* pDC, const unsigned char* pRGB) {
-    if (pDC == nullptr)
-        return false;
-    // Refused before the bitmap is made, so that pictures claiming huge sizes cannot take the
-    // process's memory; the next picture is drawn as after any failed load.
-    if (!image.ReserveBitmapBytes(image.w, image.h)) {
-        Trace("Picture refused: its bitmap would pass the picture memory budget.\n");
-        return false;
-    }
-    const std::size_t nBytes = std::size_t{image.w} * image.h * 3;
-    return image.CreateFromRGB(image.w, image.h, pRGB, nBytes);
-}
-
 enum class EDownload { COMPLETE, STOPPED, FAILED };
 
 // Streams the body into the file in small pieces, so that switching the collage off takes
@@ -49,11 +34,33 @@ EDownload CopyBody(CHttpResponse& stream, CDownloadFile& file, std::uint64_t nMa
 
 } // namespace
 
+bool CCollageImage::TransferPixels(CDrawingContext* pDC, const unsigned char* pRGB) {
+    if (pDC == nullptr)
+        return false;
+    // Refused before the bitmap is made, so that pictures claiming huge sizes cannot take the
+    // process's memory; the next picture is drawn as after any failed load.
+    if (!ReserveBitmapBytes(w, h)) {
+        Trace("Picture refused: its bitmap would pass the picture memory budget.\n");
+        return false;
+    }
+    const std::size_t nBytes = std::size_t{w} * h * 3;
+    return CreateFromRGB(w, h, pRGB, nBytes);
+}
+
 bool CCollageImage::LoadFromURL(CDrawingContext* pDC, CHttpSession* pSession, const std::string& strImageURL,
                                 const std::string& strPageURL) {
+    return LoadFromURL(pDC, pSession, strImageURL, strPageURL, CPictureLoadOptions{});
+}
+
+bool CCollageImage::LoadFromURL(CDrawingContext* pDC, CHttpSession* pSession, const std::string& strImageURL,
+                                const std::string& strPageURL, const CPictureLoadOptions& options) {
     CParsedURL parsed;
     if (!ParseURL(strImageURL, parsed) || parsed.nServiceType != SERVICE_HTTP || pSession == nullptr)
         return false;
+    if (options.mayRequest && !options.mayRequest(strImageURL)) {
+        Trace("Picture not requested: refused for " + strImageURL + "\n");
+        return false;
+    }
 
     std::unique_ptr<CHttpResponse> pStream;
     try {
@@ -82,15 +89,19 @@ bool CCollageImage::LoadFromURL(CDrawingContext* pDC, CHttpSession* pSession, co
         return false;
 
     bool bResult = false;
-    switch (ChoosePictureDecoder(strImageURL)) {
-    case EPictureDecoder::JPEG:
-        bResult = LoadJPEG(pDC, pFile->GetPath());
-        break;
-    case EPictureDecoder::GIF:
-        bResult = LoadGIF(pDC, pFile->GetPath());
-        break;
-    case EPictureDecoder::NONE:
-        break;
+    if (options.bModern) {
+        bResult = LoadSniffed(pDC, pFile->GetPath(), options);
+    } else {
+        switch (ChoosePictureDecoder(strImageURL)) {
+        case EPictureDecoder::JPEG:
+            bResult = LoadJPEG(pDC, pFile->GetPath());
+            break;
+        case EPictureDecoder::GIF:
+            bResult = LoadGIF(pDC, pFile->GetPath());
+            break;
+        case EPictureDecoder::NONE:
+            break;
+        }
     }
     if (bResult) {
         imageURL = strImageURL;
@@ -120,7 +131,7 @@ bool CCollageImage::LoadJPEG(CDrawingContext* pDC, const std::string& strPath) {
     if (pBuffer && nWidth != 0 && nHeight != 0) {
         w = nWidth;
         h = nHeight;
-        return TransferPixels(*this, pDC, pBuffer.get());
+        return TransferPixels(pDC, pBuffer.get());
     }
     Trace("There was a JPG read error...\n" + std::string(JpegErrorText(nError)) + "\n");
     return false;
@@ -130,7 +141,7 @@ bool CCollageImage::LoadGIF(CDrawingContext* pDC, const std::string& strPath) {
     CGIFDecoder decoder;
     const std::unique_ptr<unsigned char[]> pBuffer = decoder.GIFRead(strPath, w, h);
     if (pBuffer && w != 0 && h != 0)
-        return TransferPixels(*this, pDC, pBuffer.get());
+        return TransferPixels(pDC, pBuffer.get());
     Trace(decoder.m_strError + "\n");
     return false;
 }

@@ -351,6 +351,81 @@ INSTANTIATE_TEST_SUITE_P(
                     GateRow{"NoImageURLStartsNothing", true, true, false, false, 0, false}),
     [](const testing::TestParamInfo<GateRow>& info) { return std::string(info.param.name); });
 
+struct OnScreenRow {
+    const char* name;
+    bool bSkipOnScreen;
+    int nImageURLs;
+    // Indexes whose picture is on screen.
+    std::vector<int> onScreen;
+    // The index loaded, or -1 for no load this tick.
+    int nIndex;
+    // The generator's next draw after the tick: how many draws it made.
+    int nNextDraw;
+};
+
+std::ostream& operator<<(std::ostream& os, const OnScreenRow& row) {
+    return os << row.name;
+}
+
+class AdvanceCollageOnScreenTest : public testing::TestWithParam<OnScreenRow> {
+protected:
+    void TearDown() override {
+        delete g_pSharedDC.exchange(nullptr);
+        g_bRunning.store(false);
+        g_nImageIndex.store(0);
+    }
+};
+
+// Draws run 16838, 5758, 10113, 17515, 31051, 5627 on a fresh thread. Classic ticks make one draw
+// whatever is shown; with the flag a shown address is drawn again, five draws at most.
+TEST_P(AdvanceCollageOnScreenTest, DrawsAgainForAddressesOnScreen) {
+    const OnScreenRow& row = GetParam();
+    CCrawlSession crawler;
+    for (int i = 0; i < row.nImageURLs; ++i) {
+        ASSERT_TRUE(
+            crawler.AddImageURL("http://127.0.0.1/p" + std::to_string(i) + ".gif", "http://127.0.0.1/"));
+    }
+    CCollageLayout::ImageArray images;
+    for (const int nShown : row.onScreen) {
+        images.push_back(std::make_unique<CCollageImage>());
+        images.back()->w = 10;
+        images.back()->h = 10;
+        images.back()->imageURL = "http://127.0.0.1/p" + std::to_string(nShown) + ".gif";
+    }
+    g_bRunning.store(true);
+    g_pSharedDC.store(new CDrawingContext);
+
+    int nStarts = 0;
+    int nIndex = -1;
+    int nNextDraw = -1;
+    std::thread([&] {
+        CCollageLayout::AdvanceCollage(
+            images, 12, kClient, crawler,
+            [&](CCrawlSession*) {
+                ++nStarts;
+                nIndex = g_nImageIndex.load();
+            },
+            row.bSkipOnScreen);
+        nNextDraw = Rand();
+    }).join();
+
+    EXPECT_EQ(nStarts, row.nIndex >= 0 ? 1 : 0);
+    EXPECT_EQ(nIndex, row.nIndex);
+    EXPECT_EQ(nNextDraw, row.nNextDraw);
+    EXPECT_EQ(images.size(), row.onScreen.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, AdvanceCollageOnScreenTest,
+    testing::Values(OnScreenRow{"ClassicLoadsWhatIsShown", false, 3, {0, 1, 2}, 16838 % 3, 5758},
+                    OnScreenRow{"ClassicNothingShown", false, 3, {}, 16838 % 3, 5758},
+                    OnScreenRow{"ModernFirstDrawNotShown", true, 3, {0, 1}, 16838 % 3, 5758},
+                    OnScreenRow{"ModernDrawsAgainOnce", true, 3, {2}, 5758 % 3, 10113},
+                    OnScreenRow{"ModernFifthDrawLoads", true, 5, {3, 0}, 31051 % 5, 5627},
+                    OnScreenRow{"ModernFiveShownDrawsLoadNothing", true, 5, {3, 0, 1}, -1, 5627},
+                    OnScreenRow{"ModernAllShownLoadsNothing", true, 1, {0}, -1, 5627}),
+    [](const testing::TestParamInfo<OnScreenRow>& info) { return std::string(info.param.name); });
+
 // Pictures on screen that hold the whole budget would refuse every new one for ever: a refusal
 // makes the next tick without a finished picture remove one, and only such a refusal does.
 TEST(AdvanceCollageTest, RemovesOnePictureAfterARefusalForTheBudget) {
