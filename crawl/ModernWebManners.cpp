@@ -3,6 +3,19 @@
 #include "HttpRedirectFollower.h"
 #include "HttpSession.h"
 #include "SharedGlobals.h"
+#include "TransferError.h"
+
+#include <exception>
+
+namespace {
+
+// A robots.txt fetch cut short by switching the program off: no answer to keep for the run,
+// so the cache forgets the origin and a later ask fetches again.
+struct CFetchCancelled : std::exception {
+    const char* what() const noexcept override { return "robots.txt fetch cancelled"; }
+};
+
+} // namespace
 
 CModernWebManners::CModernWebManners(CHttpSession& session, std::chrono::milliseconds interval)
     : m_session(session), m_pInterval(std::make_shared<CHostInterval>(interval)),
@@ -24,7 +37,13 @@ std::shared_ptr<CHostInterval> CModernWebManners::Interval() const {
 }
 
 bool CModernWebManners::MayRequest(const std::string& strURL) {
-    return m_robots.IsAllowed(strURL) && WaitForTurn(strURL);
+    try {
+        if (!m_robots.IsAllowed(strURL))
+            return false;
+    } catch (const CFetchCancelled&) {
+        return false;
+    }
+    return WaitForTurn(strURL);
 }
 
 bool CModernWebManners::WaitForTurn(const std::string& strURL) {
@@ -39,7 +58,17 @@ bool CModernWebManners::WaitForTurn(const std::string& strURL) {
 CRobotsFetchResult CModernWebManners::FetchRobots(const std::string& strOrigin) {
     const std::string strURL = strOrigin + "/robots.txt";
     if (!WaitForTurn(strURL))
-        return CRobotsFetchResult::Unreachable();
+        throw CFetchCancelled();
+    try {
+        return ReadRobots(strURL);
+    } catch (const CTransferError&) {
+        if (!g_bRunning.load(std::memory_order_acquire))
+            throw CFetchCancelled();
+        throw;
+    }
+}
+
+CRobotsFetchResult CModernWebManners::ReadRobots(const std::string& strURL) {
     const CHttpRedirectFollower follower(m_session,
                                          [this](const std::string& strNext) { return WaitForTurn(strNext); });
     const CHttpRedirectFollower::CResult result = follower.Open(strURL);

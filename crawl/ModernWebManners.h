@@ -29,6 +29,7 @@ public:
 private:
     bool WaitForTurn(const std::string& strURL);
     CRobotsFetchResult FetchRobots(const std::string& strOrigin);
+    CRobotsFetchResult ReadRobots(const std::string& strURL);
     std::shared_ptr<CHostInterval> Interval() const;
 
     CHttpSession& m_session;

@@ -194,4 +194,20 @@ TEST_F(ModernCrawlStepTest, MayRequestRefusesOnceSwitchedOff) {
     EXPECT_EQ(Targets(m_http), std::vector<std::string>{"/robots.txt"});
 }
 
+TEST_F(ModernCrawlStepTest, RobotsFetchCutBySwitchingOffIsTriedAgain) {
+    m_http.SetRoute("/robots.txt", CTestRoute::Fault(CTestRoute::FAULT_HOLD));
+    std::atomic<int> nAnswer{-1};
+    std::thread asker([&] { nAnswer = m_crawler.MayRequest(m_http.GetURL("/public/a.html")) ? 1 : 0; });
+    ASSERT_TRUE(m_http.WaitForRequests(1, 5s));
+    g_bRunning.store(false);
+    asker.join();
+    EXPECT_EQ(nAnswer.load(), 0);
+
+    g_bRunning.store(true);
+    m_http.SetPage("/robots.txt", "User-agent: *\nDisallow: /private/\n");
+    EXPECT_TRUE(m_crawler.MayRequest(m_http.GetURL("/public/a.html")));
+    EXPECT_FALSE(m_crawler.MayRequest(m_http.GetURL("/private/a.html")));
+    EXPECT_EQ(Targets(m_http), (std::vector<std::string>{"/robots.txt", "/robots.txt"}));
+}
+
 } // namespace
