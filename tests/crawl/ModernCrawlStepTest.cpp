@@ -173,6 +173,25 @@ TEST_F(ModernCrawlStepTest, ClassicStepRefusesHttps) {
     EXPECT_EQ(m_https.GetRequestCount(), 0U);
 }
 
+TEST_F(ModernCrawlStepTest, ModeFlipsWhileStepsRun) {
+    for (int i = 0; i < 20; ++i)
+        m_http.SetPage("/p" + std::to_string(i) + ".html",
+                       "<a href=\"p" + std::to_string(i + 1) + ".html\">\n<img src=\"i.gif\">\n");
+    ASSERT_TRUE(m_crawler.AddUnvisitedURL(m_http.GetURL("/p0.html")));
+    std::thread crawl([&] {
+        for (int i = 0; i < 20 && m_crawler.GetUnvisitedCount() != 0; ++i)
+            m_crawler.CrawlStep(CRAWL_FIRST);
+    });
+    for (int i = 0; i < 200; ++i) {
+        m_crawler.SetModernWeb(i % 2 == 0);
+        std::this_thread::sleep_for(1ms);
+    }
+    crawl.join();
+    // Whichever mode each step took, the chain was walked one page a step.
+    EXPECT_EQ(m_crawler.GetImageCount(), 1);
+    EXPECT_FALSE(m_crawler.IsParsing());
+}
+
 TEST_F(ModernCrawlStepTest, MayRequestFetchesRobotsOncePerOrigin) {
     m_http.SetPage("/robots.txt", "User-agent: kelvane\nDisallow: /no/\n");
     EXPECT_TRUE(m_crawler.MayRequest(m_http.GetURL("/yes/a.gif")));
@@ -180,6 +199,22 @@ TEST_F(ModernCrawlStepTest, MayRequestFetchesRobotsOncePerOrigin) {
     EXPECT_TRUE(m_crawler.MayRequest(m_https.GetURL("/no/b.gif")));
     EXPECT_EQ(Targets(m_http), std::vector<std::string>{"/robots.txt"});
     EXPECT_EQ(Targets(m_https), std::vector<std::string>{"/robots.txt"});
+}
+
+TEST_F(ModernCrawlStepTest, MayRequestFromSeveralThreadsFetchesRobotsOnce) {
+    m_http.SetPage("/robots.txt", "User-agent: *\nDisallow: /no/\n");
+    constexpr int kThreads = 4;
+    std::atomic<int> nAllowed{0};
+    std::vector<std::thread> askers;
+    for (int i = 0; i < kThreads; ++i)
+        askers.emplace_back([&, i] {
+            if (m_crawler.MayRequest(m_http.GetURL(i % 2 == 0 ? "/yes.gif" : "/no/x.gif")))
+                ++nAllowed;
+        });
+    for (std::thread& asker : askers)
+        asker.join();
+    EXPECT_EQ(nAllowed.load(), kThreads / 2);
+    EXPECT_EQ(Targets(m_http), std::vector<std::string>{"/robots.txt"});
 }
 
 TEST_F(ModernCrawlStepTest, MayRequestRefusesOnceSwitchedOff) {
