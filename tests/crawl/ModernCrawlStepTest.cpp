@@ -206,6 +206,7 @@ TEST_F(ModernCrawlStepTest, MayRequestFromSeveralThreadsFetchesRobotsOnce) {
     constexpr int kThreads = 4;
     std::atomic<int> nAllowed{0};
     std::vector<std::thread> askers;
+    askers.reserve(kThreads);
     for (int i = 0; i < kThreads; ++i)
         askers.emplace_back([&, i] {
             if (m_crawler.MayRequest(m_http.GetURL(i % 2 == 0 ? "/yes.gif" : "/no/x.gif")))
