@@ -1,5 +1,7 @@
 #include "CrawlSession.h"
 
+#include "BuildSettings.h"
+#include "ModernWebManners.h"
 #include "ParseURL.h"
 #include "Random.h"
 
@@ -34,7 +36,15 @@ bool Contains(const std::vector<std::string>& list, const std::string& str) {
 
 } // namespace
 
-CCrawlSession::CCrawlSession() = default;
+CCrawlSession::CCrawlSession() : m_pModernSession(std::make_unique<CHttpSession>()) {
+    // The modern session has settings of its own, fixed from here on, so that switching the mode
+    // never touches the settings of a transfer in progress.
+    CHttpSettings settings = GetSettings();
+    settings.bModernWeb = true;
+    settings.strUserAgent = MakeModernUserAgent(KELVANE_VERSION_TEXT, KELVANE_CONTACT_ADDRESS);
+    m_pModernSession->SetSettings(settings);
+    m_pManners = std::make_unique<CModernWebManners>(*m_pModernSession);
+}
 
 CCrawlSession::~CCrawlSession() {
     ClearServers();

@@ -5,6 +5,7 @@
 #include "ServerRecord.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -13,6 +14,7 @@
 #include <vector>
 
 class CLineSource;
+class CModernWebManners;
 
 // How a crawl step picks the unvisited URL it takes.
 enum ECrawlMode : int {
@@ -92,7 +94,27 @@ public:
 
     bool IsParsing() const { return m_bParsing.load(std::memory_order_acquire); }
 
+    // The modern web mode: off by default. Any thread may switch it; a step in progress keeps
+    // the mode it began with.
+    void SetModernWeb(bool bModernWeb) { m_bModernWeb.store(bModernWeb, std::memory_order_release); }
+    bool IsModernWeb() const { return m_bModernWeb.load(std::memory_order_acquire); }
+    // The least time between two requests to one host in the modern mode.
+    void SetHostInterval(std::chrono::milliseconds interval);
+    // The session requests go through in the current mode: http only in the classic one, the
+    // modern web's settings in the other. Both live as long as the crawler.
+    CHttpSession& GetModeSession();
+    // In the modern mode, whether the URL may be requested: robots.txt allows it and its host's
+    // turn has come (false if the running flag drops meanwhile). Always true in the classic
+    // mode. Any thread may ask.
+    bool MayRequest(const std::string& strURL);
+
 private:
+    // The URL a step takes by the mode, or false when there is none to take.
+    bool TakeStepURL(int nMode, std::string& strURL);
+    int ModernCrawlStep(const std::string& strURL);
+    // Files a page reached by a redirect in its host's visited list, and takes it from the
+    // unvisited one, so that it is not crawled again.
+    void FileVisited(const std::string& strURL);
     CServerRecord* FindServer(const std::string& strHost) const;
     CServerRecord* FindOrCreateServer(const std::string& strHost);
     static std::string AttributeValue(std::string_view line, std::string_view upperLine,
@@ -114,4 +136,7 @@ private:
     std::string m_strCurrentHost;
     std::string m_strCurrentPath;
     std::string m_strNextURL;
+    std::atomic<bool> m_bModernWeb{false};
+    std::unique_ptr<CHttpSession> m_pModernSession;
+    std::unique_ptr<CModernWebManners> m_pManners;
 };

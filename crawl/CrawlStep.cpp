@@ -5,13 +5,13 @@
 #include "Trace.h"
 #include "TransferError.h"
 
-int CCrawlSession::CrawlStep(int nMode) {
+bool CCrawlSession::TakeStepURL(int nMode, std::string& strURL) {
     // One read of the count, so that the index stays inside what was counted.
     const int nUnvisited = GetUnvisitedCount();
     // A URL sent by Go To URL is fetched even when the store has nothing left: it may have been
     // refused there, as a page already visited or an address too long to file.
     if (IsParsing() || (nUnvisited == 0 && !HasNextURL()))
-        return 0;
+        return false;
 
     int nIndex = 0;
     if (nUnvisited > 0 && nMode == CRAWL_LAST)
@@ -20,12 +20,21 @@ int CCrawlSession::CrawlStep(int nMode) {
         nIndex = Rand() % nUnvisited;
 
     // The URL is visited from here on, whatever the fetch does.
-    std::string strURL = TakeNextURL();
+    strURL = TakeNextURL();
     if (strURL.empty() && nUnvisited == 0)
-        return 0;
+        return false;
     if (strURL.empty())
         strURL = TakeUnvisitedURL(nIndex);
     SetCurrentURL(strURL);
+    return true;
+}
+
+int CCrawlSession::CrawlStep(int nMode) {
+    std::string strURL;
+    if (!TakeStepURL(nMode, strURL))
+        return 0;
+    if (IsModernWeb())
+        return ModernCrawlStep(strURL);
 
     CParsedURL parsed;
     if (!ParseURL(strURL, parsed))

@@ -1,24 +1,11 @@
 #include "CrawlSession.h"
 
 #include "LineSource.h"
+#include "ParsingScope.h"
 #include "SharedGlobals.h"
 #include "UpperCase.h"
 
 namespace {
-
-// Clears the parsing flag however the parse ends, an exception from the reader included.
-class CParsingScope {
-public:
-    explicit CParsingScope(std::atomic<bool>& bParsing) : m_bParsing(bParsing) {
-        m_bParsing.store(true, std::memory_order_release);
-    }
-    ~CParsingScope() { m_bParsing.store(false, std::memory_order_release); }
-    CParsingScope(const CParsingScope&) = delete;
-    CParsingScope& operator=(const CParsingScope&) = delete;
-
-private:
-    std::atomic<bool>& m_bParsing;
-};
 
 struct CTagRule {
     std::string_view tag;       // searched in the upper-cased line

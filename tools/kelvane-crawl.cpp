@@ -1,9 +1,12 @@
 // Wanders the web from a start URL on the calling thread and shows each step and the store.
 
 #include "CrawlSession.h"
+#include "Random.h"
 #include "SharedGlobals.h"
 #include "StoreDump.h"
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,7 +14,9 @@
 namespace {
 
 void Usage() {
-    std::fputs("usage: kelvane-crawl [--steps N] [--mode first|last|random] START_URL\n", stderr);
+    std::fputs("usage: kelvane-crawl [--modern-web] [--seed N] [--host-interval-ms N] [--steps N]\n"
+               "                    [--mode first|last|random] START_URL\n",
+               stderr);
 }
 
 void WriteOut(const std::string& text) {
@@ -43,12 +48,27 @@ bool ParseMode(const std::string& strText, int& nMode) {
 int main(int argc, char** argv) {
     long nSteps = 50;
     int nMode = CRAWL_RANDOM;
+    bool bModern = false;
+    bool bSeeded = false;
+    long nSeed = 0;
+    long nIntervalMs = -1;
     int nArg = 1;
     for (; nArg + 1 < argc; nArg += 2) {
         const std::string strOption = argv[nArg];
+        if (strOption == "--modern-web") {
+            bModern = true;
+            --nArg; // a flag without a value
+            continue;
+        }
         if (strOption == "--steps" && ParseCount(argv[nArg + 1], nSteps))
             continue;
         if (strOption == "--mode" && ParseMode(argv[nArg + 1], nMode))
+            continue;
+        if (strOption == "--seed" && ParseCount(argv[nArg + 1], nSeed)) {
+            bSeeded = true;
+            continue;
+        }
+        if (strOption == "--host-interval-ms" && ParseCount(argv[nArg + 1], nIntervalMs))
             continue;
         break;
     }
@@ -57,7 +77,17 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // Classic runs draw the generator's known sequence; modern ones wander differently each time
+    // unless a seed asks for a repeat.
+    if (bSeeded)
+        SeedRandom(static_cast<std::uint32_t>(nSeed));
+    else if (bModern)
+        SeedRandom(static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+
     CCrawlSession crawler;
+    crawler.SetModernWeb(bModern);
+    if (nIntervalMs >= 0)
+        crawler.SetHostInterval(std::chrono::milliseconds(nIntervalMs));
     crawler.AddUnvisitedURL(argv[nArg]);
     g_bRunning.store(true, std::memory_order_release);
     for (long i = 1; i <= nSteps && crawler.GetUnvisitedCount() != 0; ++i) {

@@ -20,9 +20,10 @@
 namespace {
 
 void Usage() {
-    std::fputs("usage: kelvane-links [--modern-web] PAGE_URL FILE\n"
-               "       kelvane-links [--modern-web] --classify PAGE_URL < LINKS\n",
-               stderr);
+    std::fputs(
+        "usage: kelvane-links [--modern-web] [--seed N] [--host-interval-ms N] PAGE_URL FILE\n"
+        "       kelvane-links [--modern-web] [--seed N] [--host-interval-ms N] --classify PAGE_URL < LINKS\n",
+        stderr);
 }
 
 // The page's URL, host and path, as a crawl step sets them before parsing.
@@ -89,14 +90,29 @@ int ParseFile(const std::string& strPageURL, const std::string& strPath, bool bM
     return 0;
 }
 
+bool IsCount(const std::string& strText) {
+    return !strText.empty() && strText.size() <= 9 &&
+           strText.find_first_not_of("0123456789") == std::string::npos;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
-    const bool bModern = argc > 1 && std::string(argv[1]) == "--modern-web";
-    if (bModern) {
-        --argc;
-        ++argv;
+    bool bModern = false;
+    // The seed and the host interval touch neither parsing nor classifying: taken and left alone.
+    for (;;) {
+        const std::string strOption = argc > 1 ? argv[1] : "";
+        int nTaken = 0;
+        if (strOption == "--modern-web")
+            nTaken = 1;
+        else if ((strOption == "--seed" || strOption == "--host-interval-ms") && argc > 2 && IsCount(argv[2]))
+            nTaken = 2;
+        if (nTaken == 0)
+            break;
+        bModern = bModern || nTaken == 1;
+        argc -= nTaken;
+        argv += nTaken;
     }
     if (argc == 3 && std::string(argv[1]) == "--classify")
         return Classify(argv[2], bModern);

@@ -35,6 +35,9 @@ protected:
             "/a.html",
             "<frame src=\"sub/b.html\">\n<A HREF=\"missing.html\">\n<A HREF=\"back\\slash.html\">\n");
         m_server.SetPage("/sub/b.html", "<a href=\"../index.html\">\r\n<img src=\"x.jpg\">\r\n");
+        CTestRoute moved = CTestRoute::Status(301);
+        moved.headers.push_back("Location: /index.html");
+        m_server.SetRoute("/old.html", moved);
     }
 
     std::string Expand(std::string strText) const {
@@ -99,6 +102,55 @@ const CrawlToolCase kCrawlToolCases[] = {
      "image\t@/pic.gif\t@/index.html\n"
      "image\t@/sub/x.jpg\t@/sub/b.html\n"
      "counts\t1\t2\n"},
+    // The default stream is the one seeded with 1.
+    {"seed_one_is_default", "--seed 1 @/index.html",
+     "step\t1\t1\t@/index.html\n"
+     "step\t2\t1\t@/a.html\n"
+     "step\t3\t1\t@/sub/b.html\n"
+     "step\t4\t0\t@/back\\\\slash.html\n"
+     "step\t5\t0\t@/missing.html\n"
+     "host\t127.0.0.1:PORT\n"
+     "visited\t@/index.html\n"
+     "visited\t@/a.html\n"
+     "visited\t@/sub/b.html\n"
+     "visited\t@/back\\\\slash.html\n"
+     "visited\t@/missing.html\n"
+     "image\t@/pic.gif\t@/index.html\n"
+     "image\t@/sub/x.jpg\t@/sub/b.html\n"
+     "counts\t0\t2\n"},
+    // The redirect is followed and its end visited; the backslash is percent-encoded.
+    {"modern_follows_redirect", "--modern-web --host-interval-ms 0 --mode first @/old.html",
+     "step\t1\t1\t@/index.html\n"
+     "step\t2\t1\t@/a.html\n"
+     "step\t3\t1\t@/sub/b.html\n"
+     "step\t4\t0\t@/missing.html\n"
+     "step\t5\t0\t@/back%5Cslash.html\n"
+     "host\t127.0.0.1:PORT\n"
+     "visited\t@/old.html\n"
+     "visited\t@/index.html\n"
+     "visited\t@/a.html\n"
+     "visited\t@/sub/b.html\n"
+     "visited\t@/missing.html\n"
+     "visited\t@/back%5Cslash.html\n"
+     "image\t@/pic.gif\t@/index.html\n"
+     "image\t@/sub/x.jpg\t@/sub/b.html\n"
+     "counts\t0\t2\n"},
+    // A seed repeats the wander: the default stream's order, as in random_by_default.
+    {"modern_seeded", "--modern-web --seed 1 --host-interval-ms 0 @/index.html",
+     "step\t1\t1\t@/index.html\n"
+     "step\t2\t1\t@/a.html\n"
+     "step\t3\t1\t@/sub/b.html\n"
+     "step\t4\t0\t@/back%5Cslash.html\n"
+     "step\t5\t0\t@/missing.html\n"
+     "host\t127.0.0.1:PORT\n"
+     "visited\t@/index.html\n"
+     "visited\t@/a.html\n"
+     "visited\t@/sub/b.html\n"
+     "visited\t@/back%5Cslash.html\n"
+     "visited\t@/missing.html\n"
+     "image\t@/pic.gif\t@/index.html\n"
+     "image\t@/sub/x.jpg\t@/sub/b.html\n"
+     "counts\t0\t2\n"},
     {"no_steps", "--steps 0 @/index.html",
      "host\t127.0.0.1:PORT\n"
      "unvisited\t@/index.html\n"
@@ -109,8 +161,9 @@ INSTANTIATE_TEST_SUITE_P(Sites, CrawlToolTest, ::testing::ValuesIn(kCrawlToolCas
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CrawlToolUsageTest, BadArgumentsExitWithTwo) {
-    for (const char* arguments : {"", "--steps", "--steps x http://h/", "--mode sideways http://h/",
-                                  "http://h/ extra", "--bogus 1 http://h/"}) {
+    for (const char* arguments :
+         {"", "--steps", "--steps x http://h/", "--mode sideways http://h/", "http://h/ extra",
+          "--bogus 1 http://h/", "--seed x http://h/", "--host-interval-ms -1 http://h/", "--modern-web"}) {
         int nExit = 0;
         EXPECT_EQ(RunCrawl(arguments, nExit), "") << arguments;
         EXPECT_TRUE(WIFEXITED(nExit) && WEXITSTATUS(nExit) == 2) << arguments;

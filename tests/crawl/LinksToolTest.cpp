@@ -49,6 +49,14 @@ const ToolCase kToolCases[] = {
     {"modern_classify", "--modern-web --classify 'http://h/dir/page.html?x=1' < @modern-classify.txt",
      "modern-classify.expected"},
     {"modern_empty_body", "--modern-web http://h/ /dev/null", "empty.expected"},
+    // The seed and the host interval are taken and change nothing here.
+    {"seed_and_interval", "--seed 7 --host-interval-ms 0 http://h/dir/p.html @page.html", "page.expected"},
+    {"modern_seed_and_interval",
+     "--modern-web --seed 7 --host-interval-ms 250 --classify 'http://h/dir/page.html?x=1' < "
+     "@modern-classify.txt",
+     "modern-classify.expected"},
+    {"interval_before_mode", "--host-interval-ms 0 --modern-web http://h/dir/p.html @modern-page.html",
+     "modern-page.expected"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, LinksToolTest, ::testing::ValuesIn(kToolCases),

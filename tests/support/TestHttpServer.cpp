@@ -306,6 +306,7 @@ void CTestHttpServer::Serve(int fd, int nConnection) {
         request.strRequestLine = lines.front();
         request.headers.assign(lines.begin() + 1, lines.end());
         request.nConnection = nConnection;
+        request.tReceived = std::chrono::steady_clock::now();
         CTestRoute route = CTestRoute::Status(404, "<HTML>Not Found</HTML>\n");
         {
             std::lock_guard lock(m_mutex);
