@@ -1,6 +1,7 @@
 #include "ModernLinkResolver.h"
 
 #include "CharacterReferences.h"
+#include "HttpRequestURL.h"
 
 #include <curl/curl.h>
 
@@ -18,26 +19,6 @@ bool IsAsciiLetter(char c) {
 
 bool IsHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-// Bytes no request line may carry as they are; '%' is one unless it starts an escape.
-bool NeedsEscape(unsigned char c) {
-    if (c <= 0x20 || c >= 0x7F)
-        return true;
-    switch (c) {
-    case '"':
-    case '<':
-    case '>':
-    case '\\':
-    case '^':
-    case '`':
-    case '{':
-    case '|':
-    case '}':
-        return true;
-    default:
-        return false;
-    }
 }
 
 // Decoded, as browsers take an attribute's URL: ASCII spaces and controls trimmed at both ends,
@@ -61,7 +42,7 @@ std::string CleanReference(std::string_view value, bool bDecode) {
         const auto u = static_cast<unsigned char>(c);
         const bool bEscape = c == '%'
                                  ? !(n + 2 < nEnd && IsHexDigit(decoded[n + 1]) && IsHexDigit(decoded[n + 2]))
-                                 : NeedsEscape(u);
+                                 : IsUnsafeInRequestLine(u);
         if (bEscape) {
             out += '%';
             out += kHex[u >> 4];
@@ -182,7 +163,7 @@ bool CModernLinkResolver::Accept(Curl_URL* pURL, std::string& strResult) const {
     // libcurl decodes an escaped host, so a name outside ASCII comes back raw: such hosts are
     // not kept, as no request line could name them.
     const bool bClean = std::none_of(strResult.begin(), strResult.end(), [](char c) {
-        return c != '%' && NeedsEscape(static_cast<unsigned char>(c));
+        return c != '%' && IsUnsafeInRequestLine(static_cast<unsigned char>(c));
     });
     return bClean && !strResult.empty() && strResult.size() <= kMaxURLLength;
 }

@@ -1,8 +1,6 @@
 #include "HttpRequestURL.h"
 
-namespace {
-
-bool NeedsEncoding(unsigned char c) {
+bool IsUnsafeInRequestLine(unsigned char c) {
     if (c <= 0x20 || c >= 0x7F)
         return true;
     switch (c) {
@@ -21,15 +19,13 @@ bool NeedsEncoding(unsigned char c) {
     }
 }
 
-} // namespace
-
 std::string EncodeRequestURL(std::string_view strURL) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string strEncoded;
     strEncoded.reserve(strURL.size());
     for (const char ch : strURL) {
         const auto c = static_cast<unsigned char>(ch);
-        if (NeedsEncoding(c)) {
+        if (IsUnsafeInRequestLine(c)) {
             strEncoded += '%';
             strEncoded += kHex[c >> 4];
             strEncoded += kHex[c & 0x0F];

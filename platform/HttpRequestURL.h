@@ -8,3 +8,6 @@
 // percent-encoded, everything else is kept exactly, so no CR or LF can reach the wire and the
 // server sees the object as it was built.
 std::string EncodeRequestURL(std::string_view strURL);
+
+// Whether the byte cannot stand raw in a URL on the request line: what EncodeRequestURL encodes.
+bool IsUnsafeInRequestLine(unsigned char c);
