@@ -1,8 +1,11 @@
 #pragma once
 
+#include "AlphaComposite.h"
+
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,4 +28,21 @@ inline SExpectedPixels ReadExpectedPixels(const std::string& strPath) {
         return {};
     expected.pixels.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return expected;
+}
+
+// The backgrounds the fixture script lays transparent pictures over, by the name in their file.
+inline SRgbColour FixtureBackground(const std::string& strName) {
+    return strName == "slate" ? SRgbColour{30, 60, 90} : SRgbColour{255, 255, 255};
+}
+
+// One decoder pixel check: a fixture stem and, for a transparent picture, the background name.
+struct SPixelRow {
+    const char* szTest;
+    const char* szStem;
+    // The background the expected pixels were laid over; null for an opaque picture.
+    const char* szBackground;
+};
+
+inline void PrintTo(const SPixelRow& row, std::ostream* os) {
+    *os << row.szTest;
 }

@@ -16,21 +16,6 @@ std::string Fixture(const std::string& strName) {
     return std::string(KELVANE_TEST_DATA) + "/webp/" + strName;
 }
 
-SRgbColour Background(const std::string& strName) {
-    return strName == "slate" ? SRgbColour{30, 60, 90} : SRgbColour{255, 255, 255};
-}
-
-struct SPixelRow {
-    const char* szTest;
-    const char* szStem;
-    // The background the expected pixels were laid over; null for an opaque picture.
-    const char* szBackground;
-};
-
-void PrintTo(const SPixelRow& row, std::ostream* os) {
-    *os << row.szTest;
-}
-
 class WebpDecoderTest : public ::testing::TestWithParam<SPixelRow> {};
 
 TEST_P(WebpDecoderTest, GivesThePixelsThatPilDecodes) {
@@ -41,7 +26,8 @@ TEST_P(WebpDecoderTest, GivesThePixelsThatPilDecodes) {
     ASSERT_FALSE(expected.pixels.empty());
     CWebpDecoder decoder;
     // Transparent rows decode on a background; opaque ones must not depend on it.
-    decoder.SetBackground(row.szBackground != nullptr ? Background(row.szBackground) : SRgbColour{1, 2, 3});
+    decoder.SetBackground(row.szBackground != nullptr ? FixtureBackground(row.szBackground)
+                                                      : SRgbColour{1, 2, 3});
     std::uint32_t nWidth = 0, nHeight = 0;
     const auto pBuffer = decoder.WebpRead(Fixture(strStem + ".webp"), nWidth, nHeight);
     ASSERT_NE(pBuffer, nullptr) << decoder.m_strError;
