@@ -2,6 +2,7 @@
 
 #include "DownloadFile.h"
 #include "GIFDecoder.h"
+#include "HttpRedirectFollower.h"
 #include "HttpSession.h"
 #include "JpegLayer.h"
 #include "ParseURL.h"
@@ -55,7 +56,9 @@ bool CCollageImage::LoadFromURL(CDrawingContext* pDC, CHttpSession* pSession, co
 bool CCollageImage::LoadFromURL(CDrawingContext* pDC, CHttpSession* pSession, const std::string& strImageURL,
                                 const std::string& strPageURL, const CPictureLoadOptions& options) {
     CParsedURL parsed;
-    if (!ParseURL(strImageURL, parsed) || parsed.nServiceType != SERVICE_HTTP || pSession == nullptr)
+    if (!ParseURL(strImageURL, parsed) || pSession == nullptr)
+        return false;
+    if (parsed.nServiceType != SERVICE_HTTP && !(options.bModern && parsed.nServiceType == SERVICE_HTTPS))
         return false;
     if (options.mayRequest && !options.mayRequest(strImageURL)) {
         Trace("Picture not requested: refused for " + strImageURL + "\n");
@@ -64,7 +67,12 @@ bool CCollageImage::LoadFromURL(CDrawingContext* pDC, CHttpSession* pSession, co
 
     std::unique_ptr<CHttpResponse> pStream;
     try {
-        pStream = pSession->OpenURL(strImageURL);
+        // Modern loads follow redirects one hop at a time, asking before each hop as before the
+        // first request; the picture keeps the address it was asked for.
+        if (options.bModern)
+            pStream = CHttpRedirectFollower(*pSession, options.mayRequest).Open(strImageURL).pResponse;
+        else
+            pStream = pSession->OpenURL(strImageURL);
     } catch (const std::exception&) {
         Trace("Failed to open bitmap source for binary transfer.\n");
         return false;
