@@ -1,5 +1,6 @@
 #include "CertFileVariable.h"
 #include "CollageImage.h"
+#include "CrawlSession.h"
 #include "DrawingContext.h"
 #include "GzipBody.h"
 #include "HttpSession.h"
@@ -11,12 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
+
+using namespace std::chrono_literals;
 
 std::string ReadData(const std::string& strName) {
     std::ifstream in(std::string(KELVANE_TEST_DATA) + "/" + strName, std::ios::binary);
@@ -111,6 +115,31 @@ TEST_F(ModernWebLoadTest, RedirectLoopLoadsNothing) {
     CCollageImage image;
     EXPECT_FALSE(image.LoadFromURL(&m_dc, &m_session, m_server.GetURL("/a"), "", m_modern));
     EXPECT_EQ(m_server.GetRequestCount(), 6u); // the first request and five hops
+}
+
+// Asking the crawler, a picture download waits for its host's turn like the crawl's requests,
+// robots.txt and every hop included.
+TEST_F(ModernWebLoadTest, PictureDownloadsShareTheHostsTurnsWithTheCrawl) {
+    CCrawlSession crawler;
+    crawler.SetModernWeb(true);
+    crawler.SetHostInterval(100ms);
+    m_server.SetPage("/index.html", "<img src=\"/old\">\n");
+    m_server.SetRoute("/old", Redirect(302, "/picture"));
+    m_server.SetPage("/picture", ReadData("png/opaque_24x16.png"));
+    ASSERT_TRUE(crawler.AddUnvisitedURL(m_server.GetURL("/index.html")));
+    ASSERT_EQ(crawler.CrawlStep(CRAWL_FIRST), 1);
+    CPictureLoadOptions options = m_modern;
+    options.mayRequest = [&crawler](const std::string& strURL) { return crawler.MayRequest(strURL); };
+    CCollageImage image;
+    EXPECT_TRUE(image.LoadFromURL(&m_dc, &crawler.GetModeSession(), m_server.GetURL("/old"),
+                                  m_server.GetURL("/index.html"), options));
+    const std::vector<CTestRequest> requests = m_server.GetRequests();
+    ASSERT_EQ(requests.size(), 4U);
+    EXPECT_EQ(requests[0].Target(), "/robots.txt");
+    EXPECT_EQ(requests[3].Target(), "/picture");
+    // The client spaces its sends; a little of the first one's travel time may be lost here.
+    for (std::size_t i = 1; i < requests.size(); ++i)
+        EXPECT_GE(requests[i].tReceived - requests[i - 1].tReceived, 90ms) << requests[i].Target();
 }
 
 // A GIF padded with zeros after its trailer: small on the wire, past the cap once decoded.
