@@ -132,6 +132,25 @@ TEST_F(ModernCrawlStepTest, IntervalSpacesRequestsToOneHost) {
         EXPECT_GE(requests[i].tReceived - requests[i - 1].tReceived, 90ms) << requests[i].Target();
 }
 
+// Unless told otherwise, the crawl asks one host for at most one thing a second, its robots.txt
+// included.
+TEST(ModernCrawlDefaultTest, WaitsASecondBetweenRequestsToOneHost) {
+    const CLoopbackProxyBypass proxyBypass;
+    CTestHttpServer server;
+    server.SetPage("/index.html", "<a href=\"next.html\">\n");
+    CCrawlSession crawler;
+    crawler.SetModernWeb(true);
+    g_bRunning.store(true);
+    ASSERT_TRUE(crawler.AddUnvisitedURL(server.GetURL("/index.html")));
+    EXPECT_EQ(crawler.CrawlStep(CRAWL_FIRST), 1);
+    g_bRunning.store(false);
+    const std::vector<CTestRequest> requests = server.GetRequests();
+    ASSERT_EQ(requests.size(), 2U);
+    EXPECT_EQ(requests[0].Target(), "/robots.txt");
+    // The client spaces its sends; a little of the first one's travel time may be lost here.
+    EXPECT_GE(requests[1].tReceived - requests[0].tReceived, 950ms);
+}
+
 // Robots.txt fetches, pages and redirect hops alike.
 TEST_F(ModernCrawlStepTest, NamesItselfWithVersionAndContact) {
     m_http.SetRoute("/start.html", Redirect(301, m_https.GetURL("/index.html")));
