@@ -12,6 +12,7 @@ packages=(
   libgif-dev libstb-dev libspng-dev libwebp-dev
   xvfb xauth x11-utils imagemagick
   python3 python3-pil openssl ca-certificates libssl-dev zlib1g-dev
+  appstream desktop-file-utils dpkg-dev man-db bsdextrautils
 )
 
 missing=()
