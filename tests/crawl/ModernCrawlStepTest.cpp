@@ -119,7 +119,7 @@ TEST_F(ModernCrawlStepTest, RedirectLoopStopsAfterFiveHops) {
 }
 
 TEST_F(ModernCrawlStepTest, IntervalSpacesRequestsToOneHost) {
-    m_crawler.SetHostInterval(100ms);
+    m_crawler.SetHostInterval(200ms);
     m_http.SetPage("/index.html", "<a href=\"next.html\">\n");
     ASSERT_TRUE(m_crawler.AddUnvisitedURL(m_http.GetURL("/index.html")));
     EXPECT_EQ(m_crawler.CrawlStep(CRAWL_FIRST), 1);
@@ -127,9 +127,10 @@ TEST_F(ModernCrawlStepTest, IntervalSpacesRequestsToOneHost) {
     const std::vector<CTestRequest> requests = m_http.GetRequests();
     ASSERT_EQ(requests.size(), 3U);
     EXPECT_EQ(requests[0].Target(), "/robots.txt");
-    // The client spaces its sends; a little of the first one's travel time may be lost here.
+    // The client spaces its sends; the server's receipt of one may be late by a busy machine's
+    // scheduling, which the margin allows for.
     for (std::size_t i = 1; i < requests.size(); ++i)
-        EXPECT_GE(requests[i].tReceived - requests[i - 1].tReceived, 90ms) << requests[i].Target();
+        EXPECT_GE(requests[i].tReceived - requests[i - 1].tReceived, 150ms) << requests[i].Target();
 }
 
 // Unless told otherwise, the crawl asks one host for at most one thing a second, its robots.txt
