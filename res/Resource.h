@@ -25,6 +25,9 @@ inline constexpr unsigned ID_COLLAGE_GOTOURL = 32776;
 inline constexpr unsigned ID_COLLAGE_SETPAUSEDURATION = 32777;
 inline constexpr unsigned ID_VIEW_SERVERLISTING = 32778;
 
+// Saving the collage: a number of its own, apart from the other commands that came after.
+inline constexpr unsigned ID_COLLAGE_SAVECOLLAGEAS = 32790;
+
 // Standard commands
 inline constexpr unsigned ID_FILE_NEW = 57600;
 inline constexpr unsigned ID_FILE_OPEN = 57601;
