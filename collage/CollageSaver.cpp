@@ -75,12 +75,13 @@ std::string CCollageSaver::ImageMapPage(const std::string& strPictureName, int n
                                         const CCollageLayout::ImageArray& images) {
     // The file name is a relative URL: every byte but the unreserved ones is percent-encoded.
     const std::string strSource =
-        QUrl::toPercentEncoding(QString::fromUtf8(strPictureName.data(), static_cast<qsizetype>(strPictureName.size())))
+        QUrl::toPercentEncoding(
+            QString::fromUtf8(strPictureName.data(), static_cast<qsizetype>(strPictureName.size())))
             .toStdString();
     std::string strPage = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
                           "<title>Kelvane collage</title>\n</head>\n<body>\n";
-    strPage += "<img src=\"" + EscapeHTML(strSource) + "\" width=\"" + std::to_string(nWidth) + "\" height=\"" +
-               std::to_string(nHeight) + "\" usemap=\"#collage\" alt=\"Kelvane collage\">\n";
+    strPage += "<img src=\"" + EscapeHTML(strSource) + "\" width=\"" + std::to_string(nWidth) +
+               "\" height=\"" + std::to_string(nHeight) + "\" usemap=\"#collage\" alt=\"Kelvane collage\">\n";
     strPage += "<map name=\"collage\">\n";
     for (auto it = images.rbegin(); it != images.rend(); ++it) {
         const CCollageImage* pImage = it->get();
@@ -92,8 +93,8 @@ std::string CCollageSaver::ImageMapPage(const std::string& strPictureName, int n
         const std::int64_t nBottom = std::min<std::int64_t>(std::int64_t{pImage->y} + pImage->h, nHeight);
         if (nLeft >= nRight || nTop >= nBottom)
             continue;
-        strPage += "<area shape=\"rect\" coords=\"" + std::to_string(nLeft) + "," + std::to_string(nTop) + "," +
-                   std::to_string(nRight) + "," + std::to_string(nBottom) + "\" href=\"" +
+        strPage += "<area shape=\"rect\" coords=\"" + std::to_string(nLeft) + "," + std::to_string(nTop) +
+                   "," + std::to_string(nRight) + "," + std::to_string(nBottom) + "\" href=\"" +
                    AddressAttribute(pImage->pageURL) + "\" alt=\"" + AddressAttribute(pImage->imageURL) +
                    "\">\n";
     }
@@ -106,10 +107,11 @@ QString CCollageSaver::LinksPagePath(const QString& strPath) {
     return info.dir().filePath(info.completeBaseName() + QStringLiteral(".html"));
 }
 
-bool CCollageSaver::Save(const QString& strPath, const QImage& frame, const CCollageLayout::ImageArray* pImages,
-                         QString& strError) {
+bool CCollageSaver::Save(const QString& strPath, const QImage& frame,
+                         const CCollageLayout::ImageArray* pImages, QString& strError) {
     const QString strPagePath = LinksPagePath(strPath);
-    if (pImages != nullptr && QFileInfo(strPagePath) == QFileInfo(strPath)) {
+    if (pImages != nullptr &&
+        QFileInfo(strPagePath).absoluteFilePath() == QFileInfo(strPath).absoluteFilePath()) {
         strError = QStringLiteral("The collage's links page would replace the picture %1.").arg(strPath);
         return false;
     }
