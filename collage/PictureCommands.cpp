@@ -42,7 +42,8 @@ int CKelvaneView::BlockServer(const std::string& strHost) {
     const auto nBefore = m_images.size();
     // Each picture's destructor unlinks it from its neighbours, whose freed sides take new pictures.
     std::erase_if(m_images, [&](const std::unique_ptr<CCollageImage>& pImage) {
-        return pImage != nullptr && CBlockedHosts::RuleCovers(strRule, CBlockedHosts::HostOfURL(pImage->imageURL));
+        return pImage != nullptr &&
+               CBlockedHosts::RuleCovers(strRule, CBlockedHosts::HostOfURL(pImage->imageURL));
     });
     const auto nRemoved = static_cast<int>(nBefore - m_images.size());
     // Every paint composes the whole collage, so the freed rectangles show the background.

@@ -14,12 +14,16 @@ CPictureMenu::CPictureMenu(const CCollageImage& image, BlockServer fnBlockServer
     const bool bHasPage = !m_strPageURL.empty();
     const bool bHasPicture = !m_strImageURL.empty();
     addAction(QStringLiteral("Open Page"), this, [this] { OpenURL(m_strPageURL); })->setEnabled(bHasPage);
-    addAction(QStringLiteral("Open Picture"), this, [this] { OpenURL(m_strImageURL); })->setEnabled(bHasPicture);
+    addAction(QStringLiteral("Open Picture"), this, [this] {
+        OpenURL(m_strImageURL);
+    })->setEnabled(bHasPicture);
     addSeparator();
-    addAction(QStringLiteral("Copy Page Address"), this, [this] { CopyToClipboard(m_strPageURL); })
-        ->setEnabled(bHasPage);
-    addAction(QStringLiteral("Copy Picture Address"), this, [this] { CopyToClipboard(m_strImageURL); })
-        ->setEnabled(bHasPicture);
+    addAction(QStringLiteral("Copy Page Address"), this, [this] {
+        CopyToClipboard(m_strPageURL);
+    })->setEnabled(bHasPage);
+    addAction(QStringLiteral("Copy Picture Address"), this, [this] {
+        CopyToClipboard(m_strImageURL);
+    })->setEnabled(bHasPicture);
     addSeparator();
     addAction(QStringLiteral("Block This Server"), this, [this] {
         if (m_fnBlockServer)

@@ -34,8 +34,8 @@ std::string CBlockedHosts::NormalizeRule(std::string_view rule) {
     if (rule.size() > kMaxRuleLength)
         return {};
     // A whole address pasted in stands for its host.
-    std::string strHost =
-        rule.find("://") != std::string_view::npos ? HostOfURL(std::string(rule)) : ServerHost(std::string(rule));
+    std::string strHost = rule.find("://") != std::string_view::npos ? HostOfURL(std::string(rule))
+                                                                     : ServerHost(std::string(rule));
     if (!strHost.empty() && strHost.front() == '.')
         strHost.erase(0, 1);
     if (!strHost.empty() && strHost.back() == '.')

@@ -40,7 +40,8 @@ CServerListingDlg::CServerListingDlg(QWidget* pParent)
     m_ui->treeServers->viewport()->installEventFilter(this);
     MakeResizable(m_ui->treeServers);
     connect(m_ui->buttonBlock, &QPushButton::clicked, this, &CServerListingDlg::OnBlockServer);
-    connect(m_ui->treeServers, &QTreeWidget::itemSelectionChanged, this, &CServerListingDlg::OnSelectionChanged);
+    connect(m_ui->treeServers, &QTreeWidget::itemSelectionChanged, this,
+            &CServerListingDlg::OnSelectionChanged);
 }
 
 CServerListingDlg::~CServerListingDlg() = default;

@@ -7,13 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -212,6 +213,30 @@ TEST(BlockedHostsTest, RemoveServerOfUnknownHostChangesNothing) {
     // Only removed, not blocked: the host may come back.
     EXPECT_EQ(crawler.RemoveServer("a.example"), 1);
     EXPECT_TRUE(crawler.AddUnvisitedURL("http://a.example/"));
+}
+
+TEST(BlockedHostsTest, NothingOfTheServerSurvivesABlockDuringFiling) {
+    CCrawlSession crawler;
+    std::atomic<bool> bBlocked{false};
+    std::thread filer([&] {
+        // Files before, during and for a while after the block.
+        int nAfter = 0;
+        for (int i = 0; nAfter < 1000; ++i) {
+            const std::string strHost = "http://h" + std::to_string(i % 50) + ".x.example/";
+            crawler.AddUnvisitedURL(strHost + std::to_string(i) + ".html");
+            crawler.AddImageURL(strHost + std::to_string(i) + ".gif", strHost);
+            if (bBlocked.load())
+                ++nAfter;
+        }
+    });
+    while (crawler.GetImageCount() < 20)
+        std::this_thread::yield();
+    crawler.BlockServer("x.example");
+    bBlocked.store(true);
+    filer.join();
+    EXPECT_TRUE(Hosts(crawler).empty());
+    EXPECT_EQ(crawler.GetUnvisitedCount(), 0);
+    EXPECT_EQ(crawler.GetImageCount(), 0);
 }
 
 class BlockedCrawlTest : public ::testing::Test {
