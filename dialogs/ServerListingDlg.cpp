@@ -85,7 +85,7 @@ void CServerListingDlg::OnBlockServer() {
     if (strRule.empty())
         return;
     m_fnBlockServer(strRule);
-    // The store no longer holds the blocked hosts: neither does its picture here.
+    // The blocked branches leave the tree as they left the store.
     QTreeWidget* pTree = m_ui->treeServers;
     for (int i = pTree->topLevelItemCount() - 1; i >= 0; --i) {
         const std::string strHost = pTree->topLevelItem(i)->data(0, kTextRole).toByteArray().toStdString();

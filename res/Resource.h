@@ -25,7 +25,7 @@ inline constexpr unsigned ID_COLLAGE_GOTOURL = 32776;
 inline constexpr unsigned ID_COLLAGE_SETPAUSEDURATION = 32777;
 inline constexpr unsigned ID_VIEW_SERVERLISTING = 32778;
 
-// Saving the collage: a number of its own, apart from the other commands that came after.
+// Collage commands beyond the classic set, numbered apart from it.
 inline constexpr unsigned ID_COLLAGE_SAVECOLLAGEAS = 32790;
 
 // Standard commands
