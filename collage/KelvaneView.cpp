@@ -34,6 +34,9 @@ std::atomic<CKelvaneView*> g_pView{nullptr};
 CKelvaneView::CKelvaneView(const std::string& strStartPage, const std::string& strSeedImageURL,
                            QWidget* pParent)
     : QWidget(pParent) {
+    // Blocked servers are known before anything is filed or fetched.
+    if (!m_crawler.GetBlockedHosts().Load(BlockedHostsPath()))
+        Trace("Could not read the file of blocked servers.\n");
     m_crawler.AddUnvisitedURL(strStartPage);
     m_crawler.AddImageURL(strSeedImageURL, strSeedImageURL);
     g_pView.store(this, std::memory_order_release);
@@ -254,5 +257,6 @@ void CKelvaneView::OnCurrentImages() {
 void CKelvaneView::OnServerListing() {
     CServerListingDlg dlg(window());
     dlg.m_pCrawler = &m_crawler;
+    dlg.m_fnBlockServer = [this](const std::string& strHost) { BlockServer(strHost); };
     dlg.exec();
 }

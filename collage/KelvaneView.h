@@ -8,11 +8,15 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "CollageLayout.h"
 #include "CrawlSession.h"
 
+class CPictureMenu;
+class QContextMenuEvent;
+class QImage;
 class QKeyEvent;
 class QMouseEvent;
 class QPaintEvent;
@@ -69,6 +73,21 @@ public:
     bool GetRestartSearch() const { return m_bRestartSearch; }
     bool IsTimerRunning() const { return m_timer.isActive(); }
 
+    // The file of blocked servers, read when the view is made: "Kelvane/blocked-hosts" in the
+    // user's configuration folder.
+    static std::string BlockedHostsPath();
+    // The menu of the topmost picture at the client point, or null over the background.
+    std::unique_ptr<CPictureMenu> MakePictureMenu(std::int32_t x, std::int32_t y);
+    // Takes every picture of the host (or domain) off the collage, drops the host from the store,
+    // never fetches from it again and adds it to the file of blocked servers; the number of
+    // pictures taken off.
+    int BlockServer(const std::string& strHost);
+    // The collage as the view shows it, composed afresh at the client's size.
+    QImage RenderFrame() const;
+    // Writes RenderFrame() as PNG to the path and, with bLinks, the HTML page of its links beside
+    // it; false with a text for the user in strError.
+    bool SaveCollage(const QString& strPath, bool bLinks, QString& strError) const;
+
 public slots:
     void OnCollageActive();
     void OnSetNumberImages();
@@ -77,11 +96,14 @@ public slots:
     void OnGoToURL();
     void OnCurrentImages();
     void OnServerListing();
+    void OnSaveCollageAs();
 
 signals:
     void StatusTextChanged(const QString& strText);
 
 protected:
+    bool event(QEvent* pEvent) override;
+    void contextMenuEvent(QContextMenuEvent* pEvent) override;
     void paintEvent(QPaintEvent* pEvent) override;
     void timerEvent(QTimerEvent* pEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* pEvent) override;

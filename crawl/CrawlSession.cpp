@@ -84,6 +84,8 @@ bool CCrawlSession::AddUnvisitedURL(std::string strURL) {
     if (!ParseURL(strURL, parsed))
         return false;
     std::lock_guard lock(m_mutex);
+    if (m_BlockedHosts.IsBlocked(parsed.strServer))
+        return false;
     CServerRecord* const pEntry = FindOrCreateServer(parsed.strServer);
     if (static_cast<int>(pEntry->m_Unvisited.size()) >= m_nMaxUnvisitedPerServer)
         return false;
@@ -107,6 +109,8 @@ bool CCrawlSession::AddImageURL(std::string strImageURL, std::shared_ptr<const s
     if (!ParseURL(strImageURL, parsed))
         return false;
     std::lock_guard lock(m_mutex);
+    if (m_BlockedHosts.IsBlocked(parsed.strServer))
+        return false;
     CServerRecord* const pEntry = FindOrCreateServer(parsed.strServer);
     // A known picture keeps the page it was first seen on.
     if (Contains(pEntry->m_ImageURLs, strImageURL))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BlockedHosts.h"
 #include "HttpSession.h"
 #include "ServerEntry.h"
 #include "ServerRecord.h"
@@ -48,6 +49,14 @@ public:
     std::string TakeUnvisitedURL(int nIndex);
     std::string GetImageURL(int nIndex, std::string& strImageURL, std::string& strPageURL);
     void ClearServers();
+
+    // Blocked servers: nothing on them is filed or requested.
+    CBlockedHosts& GetBlockedHosts() { return m_BlockedHosts; }
+    bool IsBlockedURL(const std::string& strURL) const { return m_BlockedHosts.IsBlockedURL(strURL); }
+    // Blocks the host or domain and drops the records it covers; the number of records dropped.
+    int BlockServer(const std::string& strRule);
+    // Drops the record of every host the rule covers, with all its lists; the number dropped.
+    int RemoveServer(const std::string& strRule);
 
     // A consistent copy of the whole table, taken under the store's lock.
     std::vector<CServerEntry> CopyServers() const;
@@ -103,9 +112,9 @@ public:
     // The session requests go through in the current mode: http only in the classic one, the
     // modern web's settings in the other. Both live as long as the crawler.
     CHttpSession& GetModeSession();
-    // In the modern mode, whether the URL may be requested: robots.txt allows it and its host's
-    // turn has come (false if the running flag drops meanwhile). Always true in the classic
-    // mode. Any thread may ask.
+    // Whether the URL may be requested: never on a blocked server; in the modern mode only when
+    // robots.txt allows it and its host's turn has come (false if the running flag drops
+    // meanwhile). Any thread may ask.
     bool MayRequest(const std::string& strURL);
 
 private:
@@ -121,6 +130,8 @@ private:
                                       std::string_view upperName, std::size_t nStart);
 
     mutable std::mutex m_mutex;
+    // Asked under m_mutex in the add paths, so that nothing is filed after a block takes hold.
+    CBlockedHosts m_BlockedHosts;
     std::vector<std::unique_ptr<CServerRecord>> m_Servers;
     // Each record by its host, the key a view of the record's own m_strHost.
     std::unordered_map<std::string_view, CServerRecord*> m_HostIndex;

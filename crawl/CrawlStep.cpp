@@ -33,6 +33,9 @@ int CCrawlSession::CrawlStep(int nMode) {
     std::string strURL;
     if (!TakeStepURL(nMode, strURL))
         return 0;
+    // A Go To URL page, or one taken just before its server was blocked.
+    if (IsBlockedURL(strURL))
+        return 0;
     if (IsModernWeb())
         return ModernCrawlStep(strURL);
 

@@ -17,7 +17,7 @@ CHttpSession& CCrawlSession::GetModeSession() {
 }
 
 bool CCrawlSession::MayRequest(const std::string& strURL) {
-    return !IsModernWeb() || m_pManners->MayRequest(strURL);
+    return !IsBlockedURL(strURL) && (!IsModernWeb() || m_pManners->MayRequest(strURL));
 }
 
 void CCrawlSession::FileVisited(const std::string& strURL) {
@@ -51,7 +51,7 @@ int CCrawlSession::ModernCrawlStep(const std::string& strURL) {
     int nResult = 0;
     try {
         const CHttpRedirectFollower follower(*m_pModernSession, [this](const std::string& strNext) {
-            return m_pManners->MayRequest(strNext);
+            return !IsBlockedURL(strNext) && m_pManners->MayRequest(strNext);
         });
         const CHttpRedirectFollower::CResult result = follower.Open(strURL);
         if (!result.pResponse)

@@ -28,6 +28,9 @@ void LoadOnePicture(CCrawlSession& crawler, CDrawingContext* pDC) {
     std::string strImageURL;
     std::string strPageURL;
     crawler.GetImageURL(g_nImageIndex.load(std::memory_order_acquire), strImageURL, strPageURL);
+    // Its server may have been blocked since the index was drawn.
+    if (crawler.IsBlockedURL(strImageURL))
+        return;
     g_strLoadingURL.Set(strImageURL);
     // Only an empty slot is filled: a picture waiting there is never overwritten, and the new one
     // is dropped.

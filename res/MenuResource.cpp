@@ -37,6 +37,8 @@ constexpr SMenuItem kCollageMenu[] = {
     {"Set &Pause Duration", ID_COLLAGE_SETPAUSEDURATION},
     {"Set &Background Color", ID_COLLAGE_SETBACKGROUNDCOLOR},
     {"&Go To URL...", ID_COLLAGE_GOTOURL},
+    {"", 0},
+    {"&Save Collage As...", ID_COLLAGE_SAVECOLLAGEAS},
 };
 
 constexpr SMenuItem kHelpMenu[] = {

@@ -55,6 +55,7 @@ constexpr SViewCommand kViewCommands[] = {
     {ID_COLLAGE_SETPAUSEDURATION, &CKelvaneView::OnSetPause},
     {ID_COLLAGE_SETBACKGROUNDCOLOR, &CKelvaneView::OnSetBackground},
     {ID_COLLAGE_GOTOURL, &CKelvaneView::OnGoToURL},
+    {ID_COLLAGE_SAVECOLLAGEAS, &CKelvaneView::OnSaveCollageAs},
 };
 
 // Commands that stay grey whatever happens: the document is never new, opened from a file

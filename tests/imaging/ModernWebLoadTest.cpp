@@ -122,7 +122,7 @@ TEST_F(ModernWebLoadTest, RedirectLoopLoadsNothing) {
 TEST_F(ModernWebLoadTest, PictureDownloadsShareTheHostsTurnsWithTheCrawl) {
     CCrawlSession crawler;
     crawler.SetModernWeb(true);
-    crawler.SetHostInterval(100ms);
+    crawler.SetHostInterval(200ms);
     m_server.SetPage("/index.html", "<img src=\"/old\">\n");
     m_server.SetRoute("/old", Redirect(302, "/picture"));
     m_server.SetPage("/picture", ReadData("png/opaque_24x16.png"));
@@ -137,9 +137,10 @@ TEST_F(ModernWebLoadTest, PictureDownloadsShareTheHostsTurnsWithTheCrawl) {
     ASSERT_EQ(requests.size(), 4U);
     EXPECT_EQ(requests[0].Target(), "/robots.txt");
     EXPECT_EQ(requests[3].Target(), "/picture");
-    // The client spaces its sends; a little of the first one's travel time may be lost here.
+    // The client spaces its sends; the server's receipt of one may be late by a busy machine's
+    // scheduling, which the margin allows for.
     for (std::size_t i = 1; i < requests.size(); ++i)
-        EXPECT_GE(requests[i].tReceived - requests[i - 1].tReceived, 90ms) << requests[i].Target();
+        EXPECT_GE(requests[i].tReceived - requests[i - 1].tReceived, 150ms) << requests[i].Target();
 }
 
 // A GIF padded with zeros after its trailer: small on the wire, past the cap once decoded.

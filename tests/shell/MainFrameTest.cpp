@@ -147,12 +147,17 @@ void MainFrameTest::MenuItems_data() {
                           << QList<unsigned>{57643, 0, 57635, 57634, 57637};
     QTest::newRow("View") << "&View"
                           << QStringList{"&Current Image URLs", "&Server Listing", "-", "&Full Screen\tF11"}
-                          << QList<bool>{true, true, false, true} << QList<unsigned>{32773, 32778, 0, 32790};
-    QTest::newRow("Collage") << "&Collage" << QStringList{"&Active\tESC",          "-",
-                                                          "Set &Number Images",    "Set &Pause Duration",
-                                                          "Set &Background Color", "&Go To URL..."}
-                             << QList<bool>{true, false, true, true, true, true}
-                             << QList<unsigned>{32771, 0, 32774, 32777, 32775, 32776};
+                          << QList<bool>{true, true, false, true} << QList<unsigned>{32773, 32778, 0, 32795};
+    QTest::newRow("Collage") << "&Collage" << QStringList{"&Active\tESC",
+                                                          "-",
+                                                          "Set &Number Images",
+                                                          "Set &Pause Duration",
+                                                          "Set &Background Color",
+                                                          "&Go To URL...",
+                                                          "-",
+                                                          "&Save Collage As..."}
+                             << QList<bool>{true, false, true, true, true, true, false, true}
+                             << QList<unsigned>{32771, 0, 32774, 32777, 32775, 32776, 0, 32790};
     QTest::newRow("Help") << "&Help" << QStringList{"&About Kelvane..."} << QList<bool>{true}
                           << QList<unsigned>{57664};
 }
@@ -261,6 +266,10 @@ void MainFrameTest::HighlightedItemShowsItsPrompt_data() {
     QTest::newRow("Go To URL") << "&Collage"
                                << "&Go To URL..."
                                << "";
+    QTest::newRow("Save Collage As")
+        << "&Collage"
+        << "&Save Collage As..."
+        << "Save the collage as a PNG picture, with a web page of its links if asked";
 }
 
 void MainFrameTest::HighlightedItemShowsItsPrompt() {
