@@ -2,6 +2,7 @@
 
 #include "DownloadFile.h"
 #include "GIFDecoder.h"
+#include "HttpRedirectFollower.h"
 #include "HttpSession.h"
 #include "JpegLayer.h"
 #include "ParseURL.h"
@@ -55,7 +56,10 @@ bool CCollageImage::LoadFromURL(CDrawingContext* pDC, CHttpSession* pSession, co
 bool CCollageImage::LoadFromURL(CDrawingContext* pDC, CHttpSession* pSession, const std::string& strImageURL,
                                 const std::string& strPageURL, const CPictureLoadOptions& options) {
     CParsedURL parsed;
-    if (!ParseURL(strImageURL, parsed) || parsed.nServiceType != SERVICE_HTTP || pSession == nullptr)
+    if (!ParseURL(strImageURL, parsed) || pSession == nullptr)
+        return false;
+    // The modern session speaks TLS too; the classic one only plain HTTP.
+    if (parsed.nServiceType != SERVICE_HTTP && !(options.bModern && parsed.nServiceType == SERVICE_HTTPS))
         return false;
     if (options.mayRequest && !options.mayRequest(strImageURL)) {
         Trace("Picture not requested: refused for " + strImageURL + "\n");
@@ -64,7 +68,10 @@ bool CCollageImage::LoadFromURL(CDrawingContext* pDC, CHttpSession* pSession, co
 
     std::unique_ptr<CHttpResponse> pStream;
     try {
-        pStream = pSession->OpenURL(strImageURL);
+        // Modern redirects are followed hop by hop, each hop asked for first like the picture.
+        pStream = options.bModern
+                      ? CHttpRedirectFollower(*pSession, options.mayRequest).Open(strImageURL).pResponse
+                      : pSession->OpenURL(strImageURL);
     } catch (const std::exception&) {
         Trace("Failed to open bitmap source for binary transfer.\n");
         return false;
