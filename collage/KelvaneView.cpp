@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QTimerEvent>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,8 +32,12 @@
 std::atomic<CKelvaneView*> g_pView{nullptr};
 
 CKelvaneView::CKelvaneView(const std::string& strStartPage, const std::string& strSeedImageURL,
-                           QWidget* pParent)
+                           QWidget* pParent, const SCrawlModeSettings& crawlMode)
     : QWidget(pParent) {
+    m_crawler.SetModernWeb(crawlMode.bModernWeb);
+    if (crawlMode.hostInterval)
+        m_crawler.SetHostInterval(*crawlMode.hostInterval);
+    PublishSurface();
     m_crawler.AddUnvisitedURL(strStartPage);
     m_crawler.AddImageURL(strSeedImageURL, strSeedImageURL);
     g_pView.store(this, std::memory_order_release);
@@ -108,8 +113,19 @@ void CKelvaneView::OnTimer(int nIDEvent) {
 }
 
 void CKelvaneView::AdvanceCollage() {
-    CCollageLayout::AdvanceCollage(m_images, m_nImages, ClientRect(), m_crawler,
-                                   [](CCrawlSession* pCrawler) { StartImageThread(pCrawler); });
+    PublishSurface();
+    // The modern web shows no address twice at a time.
+    CCollageLayout::AdvanceCollage(
+        m_images, m_nImages, ClientRect(), m_crawler,
+        [](CCrawlSession* pCrawler) { StartImageThread(pCrawler); }, m_crawler.IsModernWeb());
+}
+
+void CKelvaneView::PublishSurface() const {
+    g_collageSurface.SetBackground(SRgbColour{static_cast<std::uint8_t>(m_crBackground.red()),
+                                              static_cast<std::uint8_t>(m_crBackground.green()),
+                                              static_cast<std::uint8_t>(m_crBackground.blue())});
+    g_collageSurface.SetClientSize(static_cast<std::uint32_t>(std::max(width(), 0)),
+                                   static_cast<std::uint32_t>(std::max(height(), 0)));
 }
 
 CRect CKelvaneView::ClientRect() const {
@@ -208,6 +224,7 @@ void CKelvaneView::OnSetBackground() {
         return;
     }
     m_crBackground = dlg.selectedColor();
+    PublishSurface();
     repaint();
 }
 

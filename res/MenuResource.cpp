@@ -35,6 +35,8 @@ constexpr SMenuItem kCollageMenu[] = {
     {"Set &Pause Duration", ID_COLLAGE_SETPAUSEDURATION},
     {"Set &Background Color", ID_COLLAGE_SETBACKGROUNDCOLOR},
     {"&Go To URL...", ID_COLLAGE_GOTOURL},
+    {"", 0},
+    {"&Modern Web", ID_COLLAGE_MODERNWEB},
 };
 
 constexpr SMenuItem kHelpMenu[] = {

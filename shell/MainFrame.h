@@ -3,6 +3,8 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include "CrawlModeSettings.h"
+
 #include <map>
 #include <string>
 #include <vector>
@@ -24,7 +26,7 @@ public:
     static constexpr int kInitialHeight = 480;
 
     CMainFrame(const std::string& strStartPage, const std::string& strSeedImageURL,
-               QWidget* pParent = nullptr);
+               QWidget* pParent = nullptr, const SCrawlModeSettings& crawlMode = {});
     ~CMainFrame() override;
     CMainFrame(const CMainFrame&) = delete;
     CMainFrame& operator=(const CMainFrame&) = delete;
@@ -65,6 +67,10 @@ private:
     void OnExitMenu();
     void OnUpdateCollageActive();
     void OnCollageActive();
+    // The Modern Web item: its check shows the crawler's mode, choosing it switches the mode.
+    void BuildModernWebCommand();
+    void OnUpdateModernWeb();
+    void OnModernWeb();
     void FitFrameToInitialRect();
     void DestroyView();
 

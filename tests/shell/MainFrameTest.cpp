@@ -147,11 +147,16 @@ void MainFrameTest::MenuItems_data() {
                           << QList<unsigned>{57643, 0, 57635, 57634, 57637};
     QTest::newRow("View") << "&View" << QStringList{"&Current Image URLs", "&Server Listing"}
                           << QList<bool>{true, true} << QList<unsigned>{32773, 32778};
-    QTest::newRow("Collage") << "&Collage" << QStringList{"&Active\tESC",          "-",
-                                                          "Set &Number Images",    "Set &Pause Duration",
-                                                          "Set &Background Color", "&Go To URL..."}
-                             << QList<bool>{true, false, true, true, true, true}
-                             << QList<unsigned>{32771, 0, 32774, 32777, 32775, 32776};
+    QTest::newRow("Collage") << "&Collage" << QStringList{"&Active\tESC",
+                                                          "-",
+                                                          "Set &Number Images",
+                                                          "Set &Pause Duration",
+                                                          "Set &Background Color",
+                                                          "&Go To URL...",
+                                                          "-",
+                                                          "&Modern Web"}
+                             << QList<bool>{true, false, true, true, true, true, false, true}
+                             << QList<unsigned>{32771, 0, 32774, 32777, 32775, 32776, 0, 32779};
     QTest::newRow("Help") << "&Help" << QStringList{"&About Kelvane..."} << QList<bool>{true}
                           << QList<unsigned>{57664};
 }
@@ -257,6 +262,9 @@ void MainFrameTest::HighlightedItemShowsItsPrompt_data() {
     QTest::newRow("Go To URL") << "&Collage"
                                << "&Go To URL..."
                                << "";
+    QTest::newRow("Modern Web") << "&Collage"
+                                << "&Modern Web"
+                                << "Crawl HTTPS pages too, follow redirects and show PNG and WebP pictures";
 }
 
 void MainFrameTest::HighlightedItemShowsItsPrompt() {
