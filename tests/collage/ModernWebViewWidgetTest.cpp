@@ -3,9 +3,11 @@
 #include <QtTest>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QColorDialog>
 #include <QImage>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -227,6 +229,32 @@ private slots:
         QVERIFY(TickUntilPlaced(*pView));
         QVERIFY(SettleLoads(*pView));
         ComparePlaced(*pView, QStringLiteral("png/opaque_24x16.ppm"), strURL);
+    }
+
+    // The client size the view has when the load starts is the one the picture is fitted to.
+    void largePictureIsScaledDownToTheClient() {
+        QImage large(400, 100, QImage::Format_RGB32);
+        large.fill(QColor(200, 40, 40));
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QVERIFY(large.save(&buffer, "PNG"));
+        CTestHttpServer server;
+        server.SetPage("/wide", png.toStdString());
+
+        auto pView = MakeView(server.GetURL("/wide"), true);
+        QVERIFY(pView);
+        pView->resize(160, 120);
+        QVERIFY(TickUntilPlaced(*pView));
+        QVERIFY(SettleLoads(*pView));
+        const CCollageImage& image = *pView->GetImages().front();
+        QCOMPARE(image.w, 160U);
+        QCOMPARE(image.h, 40U);
+        const std::vector<QRgb> pixels = BitmapPixels(image);
+        QCOMPARE(pixels.size(), std::size_t{160 * 40});
+        QCOMPARE(
+            static_cast<std::size_t>(std::count(pixels.begin(), pixels.end(), QColor(200, 40, 40).rgb())),
+            pixels.size());
     }
 
     // An https picture, and one reached by a redirect from plain http, load in the modern mode.
