@@ -231,6 +231,27 @@ private slots:
         ComparePlaced(*pView, QStringLiteral("png/opaque_24x16.ppm"), strURL);
     }
 
+    // The interval the view was given holds the picture back after robots.txt, until the
+    // collage is switched off.
+    void hostIntervalHoldsThePictureRequestBack() {
+        CTestHttpServer server;
+        server.SetPage("/picture", ReadData(QStringLiteral("png/opaque_24x16.png")));
+        auto pView = std::make_unique<CKelvaneView>(std::string(), server.GetURL("/picture"), nullptr,
+                                                    SCrawlModeSettings{true, std::chrono::hours(1)});
+        pView->resize(200, 200);
+        pView->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pView.get()));
+        pView->OnTimer(CKelvaneView::kCollageTimerID);
+        QVERIFY(server.WaitForRequests(1, 10s));
+        QCOMPARE(QString::fromStdString(server.GetRequests().front().Target()),
+                 QStringLiteral("/robots.txt"));
+        QVERIFY(!server.WaitForRequests(2, 1500ms));
+        pView->OnCollageActive();
+        QVERIFY(WaitForWorkers());
+        QCOMPARE(server.GetRequestCount(), std::size_t{1});
+        QVERIFY(pView->GetImages().empty());
+    }
+
     // The client size the view has when the load starts is the one the picture is fitted to.
     void largePictureIsScaledDownToTheClient() {
         QImage large(400, 100, QImage::Format_RGB32);
