@@ -10,6 +10,22 @@
 
 #include <string>
 
+#if defined(__SANITIZE_THREAD__)
+#define KELVANE_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KELVANE_TSAN 1
+#endif
+#endif
+
+#ifdef KELVANE_TSAN
+// The program is started while the loopback server's threads run; the child only execs it, so
+// the thread sanitizer's refusal of such forks does not apply.
+extern "C" const char* __tsan_default_options() {
+    return "die_after_fork=0";
+}
+#endif
+
 namespace {
 
 constexpr int kPages = 10;
