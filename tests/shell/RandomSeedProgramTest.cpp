@@ -1,5 +1,6 @@
 // The program's random wander: the order in which it crawls the pages of a loopback site, run
 // by run, as the seed and the mode make it.
+#include "BuildSettings.h"
 #include "TestHttpServer.h"
 
 #include <QDeadlineTimer>
@@ -112,7 +113,7 @@ class RandomSeedProgramTest : public QObject {
 private slots:
     void SameStartRepeatsTheWander_data();
     void SameStartRepeatsTheWander();
-    void ClassicStartsFromSeedOne();
+    void ClassicRepeatsTheWanderFromSeedOne();
     void DifferentSeedsWanderDifferently();
     void ModernWithoutSeedWandersDifferentlyEachStart();
 
@@ -122,8 +123,7 @@ private:
 
 void RandomSeedProgramTest::SameStartRepeatsTheWander_data() {
     QTest::addColumn<QStringList>("args");
-    QTest::newRow("classic") << QStringList{};
-    QTest::newRow("classic, seed 7") << QStringList{"--seed", "7"};
+    QTest::newRow("seed 7") << QStringList{"--seed", "7"};
     QTest::newRow("modern, seed 7") << QStringList{"--modern-web", "--host-interval-ms", "0", "--seed", "7"};
     QTest::newRow("modern, largest seed")
         << QStringList{"--modern-web", "--host-interval-ms=0", "--seed=4294967295"};
@@ -136,8 +136,13 @@ void RandomSeedProgramTest::SameStartRepeatsTheWander() {
     QCOMPARE(m_site.Wander(args), first);
 }
 
-void RandomSeedProgramTest::ClassicStartsFromSeedOne() {
-    QCOMPARE(m_site.Wander({}), m_site.Wander({QStringLiteral("--seed"), QStringLiteral("1")}));
+void RandomSeedProgramTest::ClassicRepeatsTheWanderFromSeedOne() {
+    if (KELVANE_DEFAULT_MODERN_WEB != 0)
+        QSKIP("this build starts in the modern web mode");
+    const QStringList first = m_site.Wander({});
+    QVERIFY2(VisitsEveryPage(first), qPrintable(first.join(' ')));
+    QCOMPARE(m_site.Wander({}), first);
+    QCOMPARE(m_site.Wander({QStringLiteral("--seed"), QStringLiteral("1")}), first);
 }
 
 void RandomSeedProgramTest::DifferentSeedsWanderDifferently() {
