@@ -72,8 +72,9 @@ private:
         process.setProcessEnvironment(env);
         QStringList args{QStringLiteral("--verbose"), QStringLiteral("--start-page"),
                          QString::fromStdString(m_server.GetURL("/index.html")),
-                         QStringLiteral("--seed-image"),
-                         QString::fromStdString(m_server.GetURL("/none.gif"))};
+                         QStringLiteral("--seed-image"), QString::fromStdString(m_server.GetURL("/none.gif")),
+                         // No wait between requests to the one loopback host, whatever the mode.
+                         QStringLiteral("--host-interval-ms"), QStringLiteral("0")};
         process.start(QStringLiteral(KELVANE_EXECUTABLE), args + extraArgs);
         if (!process.waitForStarted(30000))
             return false;
@@ -124,9 +125,8 @@ private:
 void RandomSeedProgramTest::SameStartRepeatsTheWander_data() {
     QTest::addColumn<QStringList>("args");
     QTest::newRow("seed 7") << QStringList{"--seed", "7"};
-    QTest::newRow("modern, seed 7") << QStringList{"--modern-web", "--host-interval-ms", "0", "--seed", "7"};
-    QTest::newRow("modern, largest seed")
-        << QStringList{"--modern-web", "--host-interval-ms=0", "--seed=4294967295"};
+    QTest::newRow("modern, seed 7") << QStringList{"--modern-web", "--seed", "7"};
+    QTest::newRow("modern, largest seed") << QStringList{"--modern-web", "--seed=4294967295"};
 }
 
 void RandomSeedProgramTest::SameStartRepeatsTheWander() {
@@ -155,8 +155,7 @@ void RandomSeedProgramTest::DifferentSeedsWanderDifferently() {
 
 // Seeded from the clock: two starts agree on the order of ten pages once in 3,628,800 runs.
 void RandomSeedProgramTest::ModernWithoutSeedWandersDifferentlyEachStart() {
-    const QStringList args{QStringLiteral("--modern-web"), QStringLiteral("--host-interval-ms"),
-                           QStringLiteral("0")};
+    const QStringList args{QStringLiteral("--modern-web")};
     const QStringList first = m_site.Wander(args);
     const QStringList second = m_site.Wander(args);
     QVERIFY(VisitsEveryPage(first));
