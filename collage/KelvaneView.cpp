@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QTimerEvent>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,11 +33,15 @@
 std::atomic<CKelvaneView*> g_pView{nullptr};
 
 CKelvaneView::CKelvaneView(const std::string& strStartPage, const std::string& strSeedImageURL,
-                           QWidget* pParent)
+                           QWidget* pParent, const SCrawlModeSettings& crawlMode)
     : QWidget(pParent) {
     // Blocked servers are known before anything is filed or fetched.
     if (!m_crawler.GetBlockedHosts().Load(BlockedHostsPath()))
         Trace("Could not read the file of blocked servers.\n");
+    m_crawler.SetModernWeb(crawlMode.bModernWeb);
+    if (crawlMode.hostInterval)
+        m_crawler.SetHostInterval(*crawlMode.hostInterval);
+    PublishSurface();
     m_crawler.AddUnvisitedURL(strStartPage);
     m_crawler.AddImageURL(strSeedImageURL, strSeedImageURL);
     g_pView.store(this, std::memory_order_release);
@@ -115,8 +120,19 @@ void CKelvaneView::OnTimer(int nIDEvent) {
 }
 
 void CKelvaneView::AdvanceCollage() {
-    CCollageLayout::AdvanceCollage(m_images, m_nImages, ClientRect(), m_crawler,
-                                   [](CCrawlSession* pCrawler) { StartImageThread(pCrawler); });
+    PublishSurface();
+    // The modern web shows no address twice at a time.
+    CCollageLayout::AdvanceCollage(
+        m_images, m_nImages, ClientRect(), m_crawler,
+        [](CCrawlSession* pCrawler) { StartImageThread(pCrawler); }, m_crawler.IsModernWeb());
+}
+
+void CKelvaneView::PublishSurface() const {
+    g_collageSurface.SetBackground(SRgbColour{static_cast<std::uint8_t>(m_crBackground.red()),
+                                              static_cast<std::uint8_t>(m_crBackground.green()),
+                                              static_cast<std::uint8_t>(m_crBackground.blue())});
+    g_collageSurface.SetClientSize(static_cast<std::uint32_t>(std::max(width(), 0)),
+                                   static_cast<std::uint32_t>(std::max(height(), 0)));
 }
 
 CRect CKelvaneView::ClientRect() const {
@@ -215,6 +231,7 @@ void CKelvaneView::OnSetBackground() {
         return;
     }
     m_crBackground = dlg.selectedColor();
+    PublishSurface();
     repaint();
 }
 

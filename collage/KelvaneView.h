@@ -12,6 +12,7 @@
 #include <string>
 
 #include "CollageLayout.h"
+#include "CrawlModeSettings.h"
 #include "CrawlSession.h"
 
 class CPictureMenu;
@@ -36,8 +37,9 @@ public:
     // Longest time the view waits for its workers as the program ends, unless set otherwise.
     static constexpr int kShutdownWaitSeconds = 15;
 
+    // The crawler starts in the mode the settings give, before its thread does.
     CKelvaneView(const std::string& strStartPage, const std::string& strSeedImageURL,
-                 QWidget* pParent = nullptr);
+                 QWidget* pParent = nullptr, const SCrawlModeSettings& crawlMode = {});
     ~CKelvaneView() override;
     CKelvaneView(const CKelvaneView&) = delete;
     CKelvaneView& operator=(const CKelvaneView&) = delete;
@@ -115,6 +117,8 @@ private:
     void OnLButtonDblClk(std::int32_t x, std::int32_t y);
     void AdvanceCollage();
     CRect ClientRect() const;
+    // Tells the image loading thread the collage's background and client size.
+    void PublishSurface() const;
 
     CCrawlSession m_crawler;
     CCollageLayout::ImageArray m_images;

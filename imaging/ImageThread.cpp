@@ -17,8 +17,20 @@ CHandOffSlot<CCollageImage> g_pFinishedImage;
 std::atomic<std::int32_t> g_nImageIndex{0};
 std::atomic<CDrawingContext*> g_pSharedDC{nullptr};
 CLockedString g_strLoadingURL;
+CCollageSurface g_collageSurface;
 
 namespace {
+
+// The modern load: the collage's background and size as they are now, and the crawler's manners
+// before every request.
+CPictureLoadOptions ModernLoadOptions(CCrawlSession& crawler) {
+    CPictureLoadOptions options;
+    options.bModern = true;
+    options.background = g_collageSurface.GetBackground();
+    options.mayRequest = [&crawler](const std::string& strURL) { return crawler.MayRequest(strURL); };
+    g_collageSurface.GetClientSize(options.nClientWidth, options.nClientHeight);
+    return options;
+}
 
 // Loads one picture and hands it over. The picture is complete before it enters the slot, and
 // the slot is filled before the loading URL is emptied, so the view never sees a load end
@@ -34,7 +46,11 @@ void LoadOnePicture(CCrawlSession& crawler, CDrawingContext* pDC) {
     g_strLoadingURL.Set(strImageURL);
     // Only an empty slot is filled: a picture waiting there is never overwritten, and the new one
     // is dropped.
-    if (pImage->LoadFromURL(pDC, &crawler, strImageURL, strPageURL))
+    const bool bLoaded = crawler.IsModernWeb()
+                             ? pImage->LoadFromURL(pDC, &crawler.GetModeSession(), strImageURL, strPageURL,
+                                                   ModernLoadOptions(crawler))
+                             : pImage->LoadFromURL(pDC, &crawler, strImageURL, strPageURL);
+    if (bLoaded)
         pImage = g_pFinishedImage.Put(std::move(pImage));
     g_strLoadingURL.Set(std::string());
 }

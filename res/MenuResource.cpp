@@ -39,6 +39,8 @@ constexpr SMenuItem kCollageMenu[] = {
     {"&Go To URL...", ID_COLLAGE_GOTOURL},
     {"", 0},
     {"&Save Collage As...", ID_COLLAGE_SAVECOLLAGEAS},
+    {"", 0},
+    {"&Modern Web", ID_COLLAGE_MODERNWEB},
 };
 
 constexpr SMenuItem kHelpMenu[] = {

@@ -28,6 +28,7 @@ inline constexpr unsigned ID_VIEW_FULLSCREEN = 32795;
 
 // Collage commands beyond the classic set, numbered apart from it.
 inline constexpr unsigned ID_COLLAGE_SAVECOLLAGEAS = 32790;
+inline constexpr unsigned ID_COLLAGE_MODERNWEB = 32779;
 
 // Standard commands
 inline constexpr unsigned ID_FILE_NEW = 57600;

@@ -50,6 +50,8 @@ constexpr std::pair<unsigned, std::string_view> kStrings[] = {
      "Save the collage as a PNG picture, with a web page of its links if asked\nSave Collage"},
     {ID_APP_ABOUT, "Display program information, version number and copyright\nAbout"},
     {ID_APP_EXIT, "Quit the application; prompts to save documents\nExit"},
+    {ID_COLLAGE_MODERNWEB,
+     "Crawl HTTPS pages too, follow redirects and show PNG and WebP pictures\nModern Web"},
     {ID_NEXT_PANE, "Switch to the next window pane\nNext Pane"},
     {ID_PREV_PANE, "Switch back to the previous window pane\nPrevious Pane"},
     {59136, "EXT"},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -7,7 +8,8 @@
 #include <vector>
 
 // What the command line asks for: the optional document to open, the start page and seed
-// picture of this run, whether to trace, or help or version output.
+// picture of this run, whether to trace, the crawl's mode and pace and the random seed, or help
+// or version output.
 class CCommandLineInfo {
 public:
     enum class Action { Run, ShowHelp, ShowVersion, Error };
@@ -33,9 +35,15 @@ public:
     bool m_bFullScreen = false;
     // As a screensaver module: the collage covers the screen, or fills the X11 window named.
     bool m_bRoot = false;
-    std::uint32_t m_nWindowId = 0; // 0: none named
+    std::uint32_t m_nWindowId = 0;              // 0: none named
+    bool m_bModernWeb;                          // the build's default unless --modern-web turns it on
+    std::optional<std::uint32_t> m_nRandomSeed; // every generator starts from it
+    std::optional<std::chrono::milliseconds> m_hostInterval; // the crawler's own when not given
     std::string m_strError;
 
 private:
     void SetError(std::string strError);
+    // The number of a numeric option, at most nMax; nullopt, with the fault kept, otherwise.
+    std::optional<std::uint64_t> NumberValue(std::string_view option, const std::string& strValue,
+                                             bool bMissing, std::uint64_t nMax);
 };

@@ -7,6 +7,7 @@
 #include "KelvaneMessageBox.h"
 #include "MainFrame.h"
 #include "QtText.h"
+#include "Random.h"
 #include "RecentFileList.h"
 #include "Resource.h"
 #include "StringTable.h"
@@ -17,6 +18,8 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <vector>
@@ -49,6 +52,15 @@ bool AnswerWithoutWindow(const CCommandLineInfo& cmdInfo, const std::string& str
     else
         return false;
     return true;
+}
+
+// Classic runs draw the generator's known sequence; modern ones wander differently on every start
+// unless a seed asks for a repeat. Done before any worker starts, so that each one starts from it.
+void SeedRandomForRun(const CCommandLineInfo& cmdInfo) {
+    if (cmdInfo.m_nRandomSeed)
+        SeedRandom(*cmdInfo.m_nRandomSeed);
+    else if (cmdInfo.m_bModernWeb)
+        SeedRandom(static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
 }
 
 int ReportUsageError(const CCommandLineInfo& cmdInfo, const std::string& strProgram) {
@@ -91,7 +103,9 @@ bool CKelvaneApp::InitInstance(const CCommandLineInfo& cmdInfo) {
         return false;
     }
 
-    m_pMainFrame = std::make_unique<CMainFrame>(cmdInfo.m_strStartPage, cmdInfo.m_strSeedImageURL);
+    const SCrawlModeSettings crawlMode{cmdInfo.m_bModernWeb, cmdInfo.m_hostInterval};
+    m_pMainFrame =
+        std::make_unique<CMainFrame>(cmdInfo.m_strStartPage, cmdInfo.m_strSeedImageURL, nullptr, crawlMode);
     connect(m_pMainFrame.get(), &CMainFrame::AboutRequested, this, &CKelvaneApp::OnAppAbout);
     connect(m_pMainFrame.get(), &CMainFrame::RecentFileChosen, this, &CKelvaneApp::OnOpenRecentFile);
     connect(m_pMainFrame.get(), &CMainFrame::FilesDropped, this, &CKelvaneApp::OnDropFiles);
@@ -208,6 +222,7 @@ int CKelvaneApp::Run(int argc, char** argv) {
         return ReportUsageError(cmdInfo, strProgram);
     if (cmdInfo.m_bVerbose)
         SetTraceEnabled(true);
+    SeedRandomForRun(cmdInfo);
 
     // Made before the application object, so that a signal during its shutdown wait changes nothing.
     CTerminationSignals terminationSignals;

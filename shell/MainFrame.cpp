@@ -67,7 +67,8 @@ constexpr unsigned kDisabledCommands[] = {
 
 } // namespace
 
-CMainFrame::CMainFrame(const std::string& strStartPage, const std::string& strSeedImageURL, QWidget* pParent)
+CMainFrame::CMainFrame(const std::string& strStartPage, const std::string& strSeedImageURL, QWidget* pParent,
+                       const SCrawlModeSettings& crawlMode)
     : QMainWindow(pParent) {
     PreCreateWindow();
     BuildMenus();
@@ -80,12 +81,13 @@ CMainFrame::CMainFrame(const std::string& strStartPage, const std::string& strSe
     setStatusBar(m_wndStatusBar);
     SetPaneText(0, ToQString(LoadResourceString(AFX_IDS_IDLEMESSAGE)));
 
-    m_pView = new CKelvaneView(strStartPage, strSeedImageURL, this);
+    m_pView = new CKelvaneView(strStartPage, strSeedImageURL, this, crawlMode);
     setCentralWidget(m_pView);
     m_pView->setFocus();
     connect(m_pView, &CKelvaneView::StatusTextChanged, this, &CMainFrame::OnStatusTextChanged);
     BindViewCommands();
     OnUpdateCollageActive();
+    BuildModernWebCommand();
 }
 
 CMainFrame::~CMainFrame() {
@@ -300,6 +302,26 @@ void CMainFrame::CoverScreen() {
     setWindowFlags(windowFlags() | Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint);
     setGeometry(screen()->geometry());
     show();
+}
+
+void CMainFrame::BuildModernWebCommand() {
+    QAction* pModern = CommandAction(ID_COLLAGE_MODERNWEB);
+    pModern->setCheckable(true);
+    connect(pModern, &QAction::triggered, this, &CMainFrame::OnModernWeb);
+    if (auto* pMenu = qobject_cast<QMenu*>(pModern->parent()))
+        connect(pMenu, &QMenu::aboutToShow, this, &CMainFrame::OnUpdateModernWeb);
+    OnUpdateModernWeb();
+}
+
+void CMainFrame::OnUpdateModernWeb() {
+    CommandAction(ID_COLLAGE_MODERNWEB)->setChecked(m_pView && m_pView->GetCrawler().IsModernWeb());
+}
+
+void CMainFrame::OnModernWeb() {
+    // The next crawl step and the next picture download take the new mode.
+    if (m_pView)
+        m_pView->GetCrawler().SetModernWeb(!m_pView->GetCrawler().IsModernWeb());
+    OnUpdateModernWeb();
 }
 
 void CMainFrame::SetRecentFiles(const CRecentFileList& recentFiles) {

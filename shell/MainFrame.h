@@ -3,7 +3,9 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include "CrawlModeSettings.h"
 #include <cstdint>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -28,7 +30,7 @@ public:
     static constexpr int kInitialHeight = 480;
 
     CMainFrame(const std::string& strStartPage, const std::string& strSeedImageURL,
-               QWidget* pParent = nullptr);
+               QWidget* pParent = nullptr, const SCrawlModeSettings& crawlMode = {});
     ~CMainFrame() override;
     CMainFrame(const CMainFrame&) = delete;
     CMainFrame& operator=(const CMainFrame&) = delete;
@@ -83,6 +85,10 @@ private:
     void OnViewFullScreen();
     void ShowCollageOnly();
     void FollowHostSize();
+    // The Modern Web item: its check shows the crawler's mode, choosing it switches the mode.
+    void BuildModernWebCommand();
+    void OnUpdateModernWeb();
+    void OnModernWeb();
     void FitFrameToInitialRect();
     void DestroyView();
     void ReleaseHostWindow();

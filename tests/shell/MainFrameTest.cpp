@@ -148,16 +148,19 @@ void MainFrameTest::MenuItems_data() {
     QTest::newRow("View") << "&View"
                           << QStringList{"&Current Image URLs", "&Server Listing", "-", "&Full Screen\tF11"}
                           << QList<bool>{true, true, false, true} << QList<unsigned>{32773, 32778, 0, 32795};
-    QTest::newRow("Collage") << "&Collage" << QStringList{"&Active\tESC",
-                                                          "-",
-                                                          "Set &Number Images",
-                                                          "Set &Pause Duration",
-                                                          "Set &Background Color",
-                                                          "&Go To URL...",
-                                                          "-",
-                                                          "&Save Collage As..."}
-                             << QList<bool>{true, false, true, true, true, true, false, true}
-                             << QList<unsigned>{32771, 0, 32774, 32777, 32775, 32776, 0, 32790};
+    QTest::newRow("Collage") << "&Collage"
+                             << QStringList{"&Active\tESC",
+                                            "-",
+                                            "Set &Number Images",
+                                            "Set &Pause Duration",
+                                            "Set &Background Color",
+                                            "&Go To URL...",
+                                            "-",
+                                            "&Save Collage As...",
+                                            "-",
+                                            "&Modern Web"}
+                             << QList<bool>{true, false, true, true, true, true, false, true, false, true}
+                             << QList<unsigned>{32771, 0, 32774, 32777, 32775, 32776, 0, 32790, 0, 32779};
     QTest::newRow("Help") << "&Help" << QStringList{"&About Kelvane..."} << QList<bool>{true}
                           << QList<unsigned>{57664};
 }
@@ -270,6 +273,9 @@ void MainFrameTest::HighlightedItemShowsItsPrompt_data() {
         << "&Collage"
         << "&Save Collage As..."
         << "Save the collage as a PNG picture, with a web page of its links if asked";
+    QTest::newRow("Modern Web") << "&Collage"
+                                << "&Modern Web"
+                                << "Crawl HTTPS pages too, follow redirects and show PNG and WebP pictures";
 }
 
 void MainFrameTest::HighlightedItemShowsItsPrompt() {
