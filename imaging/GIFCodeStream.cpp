@@ -7,7 +7,7 @@
 namespace {
 // Bytes gathered per read-ahead: enough that the expansion rarely stops, little enough to stay in
 // the cache.
-constexpr std::size_t kReadAhead = 64 * 1024;
+constexpr std::size_t kReadAhead = std::size_t{64} << 10;
 constexpr std::size_t kMaxBlock = 255;
 // Zero bytes kept past the window's end for the whole-word loads.
 constexpr std::size_t kLoadSlack = 8;

@@ -9,7 +9,7 @@
 namespace {
 
 // Indices decoded between two paintings: the rows painted are still in the cache.
-constexpr std::size_t kPaintEvery = 32 * 1024;
+constexpr std::size_t kPaintEvery = std::size_t{32} << 10;
 constexpr std::size_t kPiece = 16;
 constexpr int kMaxMinCodeSize = 11;
 constexpr int kLargestIndex = 255;
