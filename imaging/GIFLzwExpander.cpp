@@ -16,10 +16,11 @@ constexpr int kLargestIndex = 255;
 
 // Copies a string of nLength bytes (at least 1) forward in whole pieces. It lies wholly before pDst,
 // so every byte it is made of is final; the bytes stored past its end are overwritten by the
-// strings that follow.
+// strings that follow. A piece may overlap its own destination past the string's end, hence a
+// move, which for a fixed piece is one load and one store.
 inline void CopyString(std::uint8_t* pDst, const std::uint8_t* pSrc, std::uint32_t nLength) {
     for (;;) {
-        std::memcpy(pDst, pSrc, kPiece);
+        std::memmove(pDst, pSrc, kPiece);
         if (nLength <= kPiece) {
             return;
         }
