@@ -18,8 +18,9 @@ enum class EGIFPixelFormat;
 
 // The program's own GIF reader: the first image of a GIF87a or GIF89a file as packed R, G, B bytes,
 // rows top to bottom. Extensions are skipped, so transparency, delays and later frames have no effect.
-// Every decode keeps its working state to itself; only the global colour table outlives a decode:
-// a file without one is painted with the table of the last file that had one (all black at first).
+// Every decode keeps its working state to itself (its memory is reused by a later decode, never shared);
+// only the global colour table outlives a decode: a file without one is painted with the table of
+// the last file that had one (all black at first).
 class CGIFDecoder {
 public:
     CGIFDecoder();
