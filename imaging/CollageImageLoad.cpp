@@ -146,10 +146,22 @@ bool CCollageImage::LoadJPEG(CDrawingContext* pDC, const std::string& strPath) {
 }
 
 bool CCollageImage::LoadGIF(CDrawingContext* pDC, const std::string& strPath) {
+    if (pDC == nullptr)
+        return false;
     CGIFDecoder decoder;
-    const std::unique_ptr<unsigned char[]> pBuffer = decoder.GIFRead(strPath, w, h);
-    if (pBuffer && w != 0 && h != 0)
-        return TransferPixels(pDC, pBuffer.get());
-    Trace(decoder.m_strError + "\n");
+    // The decoder paints straight into this picture's bitmap, once the budget has room for it.
+    bool bRefused = false;
+    const bool bLoaded =
+        decoder.GIFReadBitmap(strPath, *this, [&](std::uint32_t nWidth, std::uint32_t nHeight) {
+            bRefused = !ReserveBitmapBytes(nWidth, nHeight);
+            return !bRefused;
+        });
+    if (bLoaded) {
+        w = Width();
+        h = Height();
+        return true;
+    }
+    Trace(bRefused ? "Picture refused: its bitmap would pass the picture memory budget.\n"
+                   : decoder.m_strError + "\n");
     return false;
 }
