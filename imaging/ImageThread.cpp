@@ -31,8 +31,13 @@ void LoadOnePicture(CCrawlSession& crawler, CDrawingContext* pDC) {
     g_strLoadingURL.Set(strImageURL);
     // Only an empty slot is filled: a picture waiting there is never overwritten, and the new one
     // is dropped.
-    if (pImage->LoadFromURL(pDC, &crawler, strImageURL, strPageURL))
+    CPictureLoadOptions options;
+    options.pActivity = &crawler.GetActivity();
+    if (pImage->LoadFromURL(pDC, &crawler, strImageURL, strPageURL, options)) {
         pImage = g_pFinishedImage.Put(std::move(pImage));
+        if (!pImage)
+            crawler.GetActivity().NotePictureLoaded();
+    }
     g_strLoadingURL.Set(std::string());
 }
 
