@@ -73,7 +73,7 @@ CMainFrame::CMainFrame(const std::string& strStartPage, const std::string& strSe
     m_wndStatusBar->setObjectName(QStringLiteral("StatusBar%1").arg(AFX_IDW_STATUS_BAR));
     m_pPane = new CStatusPane(m_wndStatusBar);
     m_wndStatusBar->addWidget(m_pPane, 1);
-    // As wide as pane 0 at most, whatever it says: a long failure is elided, never widens.
+    // Half the bar beside pane 0, whatever it says: a long failure is elided, never widens it.
     m_pActivityPane = new CStatusPane(m_wndStatusBar);
     m_pActivityPane->setObjectName(QStringLiteral("ActivityPane"));
     m_wndStatusBar->addPermanentWidget(m_pActivityPane, 1);
