@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "CollagePainter.h"
 #include "CrawlThread.h"
@@ -80,8 +81,11 @@ void CKelvaneView::OnDestroy() {
     m_timer.stop();
     bool bAllJoined = false;
     {
-        CShutdownNoticeDlg notice(this);
-        notice.ShowAndPaint();
+        std::optional<CShutdownNoticeDlg> notice;
+        if (m_bShutdownNotice) {
+            notice.emplace(this);
+            notice->ShowAndPaint();
+        }
         // Workers stop at their next check of the running flag; no message is dispatched meanwhile.
         // They are waited for until their threads are done, thread-local clean-up included, not
         // only until they have cleared their handles.

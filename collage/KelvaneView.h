@@ -47,6 +47,8 @@ public:
     // The bound on the shutdown wait; a worker still alive at it is abandoned with the process.
     std::chrono::milliseconds GetShutdownWait() const { return m_shutdownWait; }
     void SetShutdownWait(std::chrono::milliseconds wait) { m_shutdownWait = wait; }
+    // Off where no window but the view's may show, as in a screensaver's window.
+    void SetShutdownNoticeShown(bool bShown) { m_bShutdownNotice = bShown; }
 
     // Stops the workers and waits for them, within the shutdown bound, behind the shutdown
     // notice. Runs once; the destructor runs it if the frame has not.
@@ -118,6 +120,7 @@ private:
     QBasicTimer m_timer;
     bool m_bDestroyed = false;
     std::chrono::milliseconds m_shutdownWait = std::chrono::seconds(kShutdownWaitSeconds);
+    bool m_bShutdownNotice = true;
 };
 
 // The view made last, while it lives; null when there is none.

@@ -34,7 +34,8 @@ public:
     bool LoadFromURL(CDrawingContext* pDC, CHttpSession* pSession, const std::string& strImageURL,
                      const std::string& strPageURL);
     // The same load as the options ask: options.mayRequest is asked first (a refusal requests
-    // nothing); in modern mode the file's first bytes choose the decoder, transparency takes the
+    // nothing); in modern mode https is loaded too, redirects are followed (each hop asked of
+    // options.mayRequest first), the file's first bytes choose the decoder, transparency takes the
     // background colour, pictures under 16 x 16 are skipped and larger ones than the client are
     // scaled down to fit it before the bitmap is made. Default options give the load above.
     bool LoadFromURL(CDrawingContext* pDC, CHttpSession* pSession, const std::string& strImageURL,

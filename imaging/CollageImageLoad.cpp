@@ -4,6 +4,7 @@
 #include "DownloadFile.h"
 #include "FailureWords.h"
 #include "GIFDecoder.h"
+#include "HttpRedirectFollower.h"
 #include "HttpSession.h"
 #include "JpegLayer.h"
 #include "ParseURL.h"
@@ -79,7 +80,8 @@ bool CCollageImage::LoadFromURL(CDrawingContext* pDC, CHttpSession* pSession, co
                                 const std::string& strPageURL, const CPictureLoadOptions& options) {
     m_pszRefusal = nullptr;
     CParsedURL parsed;
-    if (!ParseURL(strImageURL, parsed) || parsed.nServiceType != SERVICE_HTTP || pSession == nullptr) {
+    if (!ParseURL(strImageURL, parsed) || pSession == nullptr ||
+        (parsed.nServiceType != SERVICE_HTTP && !(options.bModern && parsed.nServiceType == SERVICE_HTTPS))) {
         NoteFailure(options, strImageURL + ": not an http address");
         return false;
     }
@@ -90,7 +92,12 @@ bool CCollageImage::LoadFromURL(CDrawingContext* pDC, CHttpSession* pSession, co
 
     std::unique_ptr<CHttpResponse> pStream;
     try {
-        pStream = pSession->OpenURL(strImageURL);
+        // Modern loads follow redirects one hop at a time, asking before each hop as before the
+        // first request; the picture keeps the address it was asked for.
+        if (options.bModern)
+            pStream = CHttpRedirectFollower(*pSession, options.mayRequest).Open(strImageURL).pResponse;
+        else
+            pStream = pSession->OpenURL(strImageURL);
     } catch (const CTransferError& error) {
         Trace("Failed to open bitmap source for binary transfer.\n");
         NoteFailure(options, TransferFailureWords(error, strImageURL));

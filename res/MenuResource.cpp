@@ -26,6 +26,8 @@ constexpr SMenuItem kEditMenu[] = {
 constexpr SMenuItem kViewMenu[] = {
     {"&Current Image URLs", ID_VIEW_CURRENTIMAGEURLS},
     {"&Server Listing", ID_VIEW_SERVERLISTING},
+    {"", 0},
+    {"&Full Screen\tF11", ID_VIEW_FULLSCREEN},
 };
 
 constexpr SMenuItem kCollageMenu[] = {

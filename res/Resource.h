@@ -24,6 +24,7 @@ inline constexpr unsigned ID_COLLAGE_SETBACKGROUNDCOLOR = 32775;
 inline constexpr unsigned ID_COLLAGE_GOTOURL = 32776;
 inline constexpr unsigned ID_COLLAGE_SETPAUSEDURATION = 32777;
 inline constexpr unsigned ID_VIEW_SERVERLISTING = 32778;
+inline constexpr unsigned ID_VIEW_FULLSCREEN = 32790;
 
 // Standard commands
 inline constexpr unsigned ID_FILE_NEW = 57600;

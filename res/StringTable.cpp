@@ -45,6 +45,7 @@ constexpr std::pair<unsigned, std::string_view> kStrings[] = {
     {ID_EDIT_UNDO, "Undo the last action\nUndo"},
     {ID_EDIT_REDO, "Redo the previously undone action\nRedo"},
     {ID_WINDOW_SPLIT, "Split the active window into panes\nSplit"},
+    {ID_VIEW_FULLSCREEN, "Show the collage on the whole screen, without menus; F11 leaves\nFull Screen"},
     {ID_APP_ABOUT, "Display program information, version number and copyright\nAbout"},
     {ID_APP_EXIT, "Quit the application; prompts to save documents\nExit"},
     {ID_NEXT_PANE, "Switch to the next window pane\nNext Pane"},

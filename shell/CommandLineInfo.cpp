@@ -2,6 +2,7 @@
 
 #include "BuildSettings.h"
 
+#include <charconv>
 #include <optional>
 #include <string_view>
 
@@ -9,6 +10,7 @@ namespace {
 
 constexpr std::string_view kStartPageOption = "--start-page";
 constexpr std::string_view kSeedImageOption = "--seed-image";
+constexpr std::string_view kWindowIdOption = "--window-id";
 
 // The value of a "--name VALUE" or "--name=VALUE" option at args[i], advancing i past a
 // separate value; nullopt when args[i] is not that option. bMissing tells that the value
@@ -71,7 +73,25 @@ void CCommandLineInfo::ParseCommandLine(const std::vector<std::string>& args) {
             m_bVerbose = true;
             continue;
         }
+        if (arg == "--fullscreen") {
+            m_bFullScreen = true;
+            continue;
+        }
+        if (arg == "--root") {
+            m_bRoot = true;
+            continue;
+        }
         bool bMissing = false;
+        if (auto value = OptionValue(args, i, kWindowIdOption, bMissing)) {
+            const auto nWindowId = ParseWindowId(*value);
+            if (bMissing)
+                SetError("option '" + std::string(kWindowIdOption) + "' needs an X11 window id");
+            else if (!nWindowId)
+                SetError("'" + *value + "' is not an X11 window id");
+            else
+                m_nWindowId = *nWindowId;
+            continue;
+        }
         if (auto value = OptionValue(args, i, kStartPageOption, bMissing)) {
             if (bMissing)
                 SetError("option '" + std::string(kStartPageOption) + "' needs a URL");
@@ -97,6 +117,20 @@ void CCommandLineInfo::ParseCommandLine(const std::vector<std::string>& args) {
         m_action = Action::Run;
 }
 
+std::optional<std::uint32_t> CCommandLineInfo::ParseWindowId(std::string_view strText) {
+    int nBase = 10;
+    if (strText.size() > 2 && strText[0] == '0' && (strText[1] == 'x' || strText[1] == 'X')) {
+        strText.remove_prefix(2);
+        nBase = 16;
+    }
+    std::uint32_t nWindowId = 0;
+    const char* pEnd = strText.data() + strText.size();
+    const auto [pStop, error] = std::from_chars(strText.data(), pEnd, nWindowId, nBase);
+    if (strText.empty() || error != std::errc() || pStop != pEnd || nWindowId == 0)
+        return std::nullopt;
+    return nWindowId;
+}
+
 std::string CCommandLineInfo::HelpText(const std::string& strProgram) {
     std::string text;
     text += "Usage: " + strProgram + " [OPTION]... [FILE]\n";
@@ -107,6 +141,11 @@ std::string CCommandLineInfo::HelpText(const std::string& strProgram) {
             "                     " KELVANE_DEFAULT_START_PAGE "\n"
             "  --seed-image URL   the first picture of the collage instead of\n"
             "                     " KELVANE_DEFAULT_SEED_IMAGE "\n"
+            "  --fullscreen       start in full screen (F11 leaves it)\n"
+            "  --root             as a screensaver module: cover the whole screen, or fill\n"
+            "                     the window that XSCREENSAVER_WINDOW names\n"
+            "  --window-id ID     as a screensaver module: fill the X11 window ID\n"
+            "                     (decimal or 0x hexadecimal)\n"
             "  --verbose          write diagnostic traces to standard error\n"
             "  -h, --help         show this help and exit\n"
             "  -V, --version      show the version and exit\n"

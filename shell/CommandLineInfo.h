@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What the command line asks for: the optional document to open, the start page and seed
@@ -17,6 +20,9 @@ public:
     void ParseCommandLine(const std::vector<std::string>& args);
 
     static std::string HelpText(const std::string& strProgram);
+    // An X11 window id written in decimal or as 0x and hexadecimal digits; nullopt for anything
+    // else, 0 and values past 32 bits included.
+    static std::optional<std::uint32_t> ParseWindowId(std::string_view strText);
     static std::string VersionText();
 
     Action m_action = Action::Run;
@@ -24,6 +30,10 @@ public:
     std::string m_strStartPage; // the build's default unless overridden
     std::string m_strSeedImageURL;
     bool m_bVerbose = false; // traces go to standard error, in release builds too
+    bool m_bFullScreen = false;
+    // As a screensaver module: the collage covers the screen, or fills the X11 window named.
+    bool m_bRoot = false;
+    std::uint32_t m_nWindowId = 0; // 0: none named
     std::string m_strError;
 
 private:

@@ -97,9 +97,46 @@ bool CKelvaneApp::InitInstance(const CCommandLineInfo& cmdInfo) {
     connect(m_pMainFrame.get(), &CMainFrame::FilesDropped, this, &CKelvaneApp::OnDropFiles);
     RecentFilesChanged();
 
-    m_pMainFrame->show();
+    if (!ShowMainFrame(cmdInfo))
+        return false;
     m_pMainFrame->update();
-    m_pMainFrame->setAcceptDrops(true);
+    return true;
+}
+
+bool CKelvaneApp::ShowMainFrame(const CCommandLineInfo& cmdInfo) {
+    std::uint32_t nWindowId = cmdInfo.m_nWindowId;
+    if (nWindowId == 0) {
+        // A screensaver names its window for the module in the environment.
+        const QByteArray saverWindow = qgetenv("XSCREENSAVER_WINDOW");
+        if (!saverWindow.isEmpty()) {
+            const auto nSaverWindow = CCommandLineInfo::ParseWindowId(saverWindow.toStdString());
+            if (!nSaverWindow) {
+                std::cerr << "kelvane: XSCREENSAVER_WINDOW='" << saverWindow.toStdString()
+                          << "' is not an X11 window id\n";
+                return false;
+            }
+            nWindowId = *nSaverWindow;
+        }
+    }
+    if (nWindowId != 0) {
+        std::string strError;
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            strError = "drawing into another window needs an X11 display";
+        else
+            m_pMainFrame->FillWindow(nWindowId, strError);
+        if (!strError.empty()) {
+            std::cerr << "kelvane: " << strError << "\n";
+            return false;
+        }
+    } else if (cmdInfo.m_bRoot) {
+        m_pMainFrame->CoverScreen();
+    } else {
+        if (cmdInfo.m_bFullScreen)
+            m_pMainFrame->SetFullScreen(true);
+        else
+            m_pMainFrame->show();
+        m_pMainFrame->setAcceptDrops(true);
+    }
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "Resource.h"
 #include "StatusPane.h"
 #include "StringTable.h"
+#include "X11Window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,7 +20,9 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProxyStyle>
+#include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QUrl>
 #include <QWindow>
 
@@ -92,6 +95,19 @@ CMainFrame::CMainFrame(const std::string& strStartPage, const std::string& strSe
 
 CMainFrame::~CMainFrame() {
     DestroyView();
+    ReleaseHostWindow();
+}
+
+void CMainFrame::ReleaseHostWindow() {
+    // The host owns its child windows: this one leaves it before the host's proxy goes, so that
+    // each is destroyed once.
+    if (!m_pHostWindow)
+        return;
+    if (m_pHostSizeTimer)
+        m_pHostSizeTimer->stop();
+    if (QWindow* pWindow = windowHandle())
+        pWindow->setParent(nullptr);
+    m_pHostWindow.reset();
 }
 
 void CMainFrame::PreCreateWindow() {
@@ -143,6 +159,9 @@ void CMainFrame::BuildMenus() {
     QAction* pActive = CommandAction(ID_COLLAGE_ACTIVE);
     pActive->setCheckable(true);
     connect(pActive, &QAction::triggered, this, &CMainFrame::OnCollageActive);
+    QAction* pFullScreen = CommandAction(ID_VIEW_FULLSCREEN);
+    pFullScreen->setCheckable(true);
+    connect(pFullScreen, &QAction::triggered, this, &CMainFrame::OnViewFullScreen);
 }
 
 void CMainFrame::BuildAccelerators() {
@@ -160,6 +179,8 @@ void CMainFrame::BuildAccelerators() {
         }
         pAction->setShortcuts(keys);
         pAction->setShortcutContext(Qt::WindowShortcut);
+        // The window carries every key too, so that they still work with the menu bar hidden.
+        addAction(pAction);
     }
     for (unsigned nID : kDisabledCommands) {
         if (QAction* pAction = CommandAction(nID))
@@ -221,6 +242,78 @@ void CMainFrame::OnCollageActive() {
     if (m_pView)
         m_pView->OnCollageActive();
     OnUpdateCollageActive();
+}
+
+void CMainFrame::OnViewFullScreen() {
+    SetFullScreen(!m_bFullScreen);
+}
+
+void CMainFrame::SetFullScreen(bool bFullScreen) {
+    m_bFullScreen = bFullScreen;
+    CommandAction(ID_VIEW_FULLSCREEN)->setChecked(bFullScreen);
+    menuBar()->setVisible(!bFullScreen);
+    m_wndStatusBar->setVisible(!bFullScreen);
+    if (bFullScreen)
+        showFullScreen();
+    else
+        showNormal();
+}
+
+void CMainFrame::ShowCollageOnly() {
+    menuBar()->hide();
+    m_wndStatusBar->hide();
+    // Input belongs to the screensaver: a click must not open a browser over a locked screen.
+    if (m_pView) {
+        m_pView->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_pView->SetShutdownNoticeShown(false);
+    }
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+}
+
+bool CMainFrame::FillWindow(std::uint32_t nWindowId, std::string& strError) {
+    if (!CX11Window::Size(nWindowId)) {
+        strError = "there is no X11 window " + std::to_string(nWindowId) + " on this display";
+        return false;
+    }
+    QWindow* pHost = QWindow::fromWinId(static_cast<WId>(nWindowId));
+    if (pHost == nullptr) {
+        strError = "the X11 window " + std::to_string(nWindowId) + " cannot be used";
+        return false;
+    }
+    m_pHostWindow.reset(pHost);
+    m_nHostWindowId = nWindowId;
+    ShowCollageOnly();
+    m_bFrameFitted = true; // the host's size, not the usual first size
+    winId();
+    windowHandle()->setParent(pHost);
+    FollowHostSize();
+    show();
+    // A foreign window sends no resize events to this process: its size is checked instead.
+    m_pHostSizeTimer = new QTimer(this);
+    connect(m_pHostSizeTimer, &QTimer::timeout, this, &CMainFrame::FollowHostSize);
+    m_pHostSizeTimer->start(500);
+    return true;
+}
+
+void CMainFrame::FollowHostSize() {
+    // A host that has gone leaves this window with nothing to show in: the program ends.
+    // A window inside another is never the last one closed, so the program is asked to end.
+    const std::optional<QSize> size = CX11Window::Size(m_nHostWindowId);
+    if (!size) {
+        close();
+        QCoreApplication::quit();
+        return;
+    }
+    if (geometry() != QRect(QPoint(0, 0), *size))
+        setGeometry(QRect(QPoint(0, 0), *size));
+}
+
+void CMainFrame::CoverScreen() {
+    ShowCollageOnly();
+    m_bFrameFitted = true;
+    setWindowFlags(windowFlags() | Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint);
+    setGeometry(screen()->geometry());
+    show();
 }
 
 void CMainFrame::SetRecentFiles(const CRecentFileList& recentFiles) {

@@ -145,8 +145,9 @@ void MainFrameTest::MenuItems_data() {
                                          "&Paste\tCtrl+V"}
                           << QList<bool>{false, false, false, false, false}
                           << QList<unsigned>{57643, 0, 57635, 57634, 57637};
-    QTest::newRow("View") << "&View" << QStringList{"&Current Image URLs", "&Server Listing"}
-                          << QList<bool>{true, true} << QList<unsigned>{32773, 32778};
+    QTest::newRow("View") << "&View"
+                          << QStringList{"&Current Image URLs", "&Server Listing", "-", "&Full Screen\tF11"}
+                          << QList<bool>{true, true, false, true} << QList<unsigned>{32773, 32778, 0, 32790};
     QTest::newRow("Collage") << "&Collage" << QStringList{"&Active\tESC",          "-",
                                                           "Set &Number Images",    "Set &Pause Duration",
                                                           "Set &Background Color", "&Go To URL..."}
@@ -211,6 +212,9 @@ void MainFrameTest::HighlightedItemShowsItsPrompt_data() {
     QTest::newRow("New") << "&File"
                          << "&New\tCtrl+N"
                          << "Create a new document";
+    QTest::newRow("Full Screen") << "&View"
+                                 << "&Full Screen\tF11"
+                                 << "Show the collage on the whole screen, without menus; F11 leaves";
     QTest::newRow("Open") << "&File"
                           << "&Open...\tCtrl+O"
                           << "Open an existing document";
