@@ -66,7 +66,7 @@ private slots:
     void StatusBarHasReadyAndTheActivityPaneAtItsRight();
     void HighlightedItemShowsItsPrompt_data();
     void HighlightedItemShowsItsPrompt();
-    void ClosingTheMenuShowsReadyAgain();
+    void ClosingTheMenuWhileOffShowsPaused();
     void ViewStatusTextReachesThePane();
     void TickLeavesAMenuPromptAlone();
     void StatusTextIsPaintedWithinTheTick();
@@ -289,7 +289,7 @@ void MainFrameTest::HighlightedItemShowsItsPrompt() {
     pMenu->hide();
 }
 
-void MainFrameTest::ClosingTheMenuShowsReadyAgain() {
+void MainFrameTest::ClosingTheMenuWhileOffShowsPaused() {
     StopCollage();
     QMenu* pMenu = FindMenu(*m_pFrame, QStringLiteral("&File"));
     pMenu->popup(m_pFrame->mapToGlobal(QPoint(10, 10)));
