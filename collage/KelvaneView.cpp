@@ -76,6 +76,7 @@ void CKelvaneView::OnCollageActive() {
         // a Go To URL page), as a new one would; without work it ends, as a new one would at once.
         StartCrawlThread(&m_crawler);
     }
+    UpdateStatus();
 }
 
 void CKelvaneView::OnDestroy() {
@@ -113,10 +114,40 @@ void CKelvaneView::OnTimer(int nIDEvent) {
         return;
     }
     AdvanceCollage();
-    std::string strLoading = g_strLoadingURL.Get();
-    m_strStatus = strLoading.empty() ? "Crawling: " + m_crawler.GetCurrentURL() : "Loading: " + strLoading;
-    emit StatusTextChanged(ToQString(m_strStatus));
+    UpdateStatus();
     repaint();
+}
+
+void CKelvaneView::UpdateStatus() {
+    const std::string strLoading = g_strLoadingURL.Get();
+    if (!m_bActive)
+        m_strStatus = kPausedText;
+    else if (!strLoading.empty())
+        m_strStatus = "Loading: " + strLoading;
+    else if (HasCrawlEnded())
+        m_strStatus = kCrawlEndedText;
+    else
+        m_strStatus = "Crawling: " + m_crawler.GetCurrentURL();
+    emit StatusTextChanged(ToQString(m_strStatus));
+
+    const CActivityRecord& activity = m_crawler.GetActivity();
+    const int nPages = activity.GetPagesFetched();
+    const int nPictures = activity.GetPicturesLoaded();
+    m_strActivity = QStringLiteral("%1 %2 \u00b7 %3 %4")
+                        .arg(nPages)
+                        .arg(nPages == 1 ? QStringLiteral("page") : QStringLiteral("pages"))
+                        .arg(nPictures)
+                        .arg(nPictures == 1 ? QStringLiteral("picture") : QStringLiteral("pictures"));
+    const std::string strFailure = activity.GetLastFailure();
+    if (!strFailure.empty())
+        m_strActivity += QStringLiteral(" \u00b7 last failure: ") + ToQString(strFailure);
+    emit ActivityTextChanged(m_strActivity);
+}
+
+bool CKelvaneView::HasCrawlEnded() const {
+    // The crawl thread ends by itself only when the store has run out; Go To URL starts it again.
+    return g_pCrawlThread.load(std::memory_order_acquire) == nullptr && m_crawler.GetUnvisitedCount() == 0 &&
+           !m_crawler.HasNextURL();
 }
 
 void CKelvaneView::AdvanceCollage() {
@@ -255,6 +286,7 @@ void CKelvaneView::OnGoToURL() {
     if (m_bActive) {
         StartCrawlThread(&m_crawler);
     }
+    UpdateStatus();
 }
 
 void CKelvaneView::OnCurrentImages() {

@@ -36,6 +36,10 @@ public:
     static constexpr std::uint32_t kDefaultPause = 1000;
     // Longest time the view waits for its workers as the program ends, unless set otherwise.
     static constexpr int kShutdownWaitSeconds = 15;
+    // The status line while the collage is off, and once the crawl has nothing left to visit.
+    static constexpr const char* kPausedText = "Paused. Press Esc to go on.";
+    static constexpr const char* kCrawlEndedText =
+        "Crawl ended: no pages left to visit. Use Collage > Go To URL... to go on.";
 
     // The crawler starts in the mode the settings give, before its thread does.
     CKelvaneView(const std::string& strStartPage, const std::string& strSeedImageURL,
@@ -63,8 +67,11 @@ public:
     // The topmost picture containing the client point, or null.
     CCollageImage* ImageAt(std::int32_t x, std::int32_t y) const;
 
-    // "Crawling: " or "Loading: " followed by the URL, as the last tick wrote it.
+    // "Crawling: " or "Loading: " followed by the URL, or the paused or crawl-ended text, as
+    // the last tick or switch wrote it.
     std::string GetStatusText() const;
+    // Pages fetched, pictures loaded and the last failure, as the last tick or switch wrote them.
+    QString GetActivityText() const { return m_strActivity; }
 
     const CCollageLayout::ImageArray& GetImages() const { return m_images; }
     CCrawlSession& GetCrawler() { return m_crawler; }
@@ -102,6 +109,7 @@ public slots:
 
 signals:
     void StatusTextChanged(const QString& strText);
+    void ActivityTextChanged(const QString& strText);
 
 protected:
     bool event(QEvent* pEvent) override;
@@ -119,6 +127,9 @@ private:
     CRect ClientRect() const;
     // Tells the image loading thread the collage's background and client size.
     void PublishSurface() const;
+    // Writes the status line and the activity text and tells the frame.
+    void UpdateStatus();
+    bool HasCrawlEnded() const;
 
     CCrawlSession m_crawler;
     CCollageLayout::ImageArray m_images;
@@ -131,6 +142,7 @@ private:
     bool m_bRestartSearch = true;
 
     std::string m_strStatus;
+    QString m_strActivity;
     QBasicTimer m_timer;
     bool m_bDestroyed = false;
     std::chrono::milliseconds m_shutdownWait = std::chrono::seconds(kShutdownWaitSeconds);

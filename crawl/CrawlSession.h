@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ActivityRecord.h"
 #include "BlockedHosts.h"
 #include "HttpSession.h"
 #include "ServerEntry.h"
@@ -117,6 +118,11 @@ public:
     // meanwhile). Any thread may ask.
     bool MayRequest(const std::string& strURL);
 
+    // Pages fetched, pictures loaded and the last failure of the steps and loads through this
+    // crawler, for the status bar.
+    CActivityRecord& GetActivity() { return m_activity; }
+    const CActivityRecord& GetActivity() const { return m_activity; }
+
 private:
     // The URL a step takes by the mode, or false when there is none to take.
     bool TakeStepURL(int nMode, std::string& strURL);
@@ -150,4 +156,5 @@ private:
     std::atomic<bool> m_bModernWeb{false};
     std::unique_ptr<CHttpSession> m_pModernSession;
     std::unique_ptr<CModernWebManners> m_pManners;
+    CActivityRecord m_activity;
 };

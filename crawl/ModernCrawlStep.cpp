@@ -1,5 +1,6 @@
 #include "CrawlSession.h"
 
+#include "FailureWords.h"
 #include "HttpRedirectFollower.h"
 #include "ModernPageParser.h"
 #include "ModernWebManners.h"
@@ -63,12 +64,17 @@ int CCrawlSession::ModernCrawlStep(const std::string& strURL) {
                 SetCurrentPage(parsed.strServer, parsed.strObject);
         }
         if (result.pResponse->GetStatusCode() == 200) {
+            m_activity.NotePageFetched();
             CParsingScope parsing(m_bParsing);
             nResult = CModernPageParser(*this, result.strFinalURL).ParsePage(result.pResponse.get());
+        } else {
+            m_activity.NoteFailure(
+                StatusFailureWords(result.strFinalURL, result.pResponse->GetStatusCode(), true));
         }
         result.pResponse->Close();
-    } catch (const CTransferError&) {
+    } catch (const CTransferError& error) {
         Trace("Internet Exception...\n");
+        m_activity.NoteFailure(TransferFailureWords(error, strURL));
         return 0;
     }
     return nResult;

@@ -71,4 +71,6 @@ private:
                      std::uint32_t nHeight, const CPictureLoadOptions& options);
 
     CBitmapBudget::CReservation m_bitmapBytes;
+    // Why a decoded picture was not made into a bitmap, or null.
+    const char* m_pszRefusal = nullptr;
 };

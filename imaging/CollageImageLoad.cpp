@@ -1,15 +1,19 @@
 #include "CollageImage.h"
 
+#include "ActivityRecord.h"
 #include "DownloadFile.h"
+#include "FailureWords.h"
 #include "GIFDecoder.h"
 #include "HttpRedirectFollower.h"
 #include "HttpSession.h"
 #include "JpegLayer.h"
 #include "ParseURL.h"
 #include "PictureDecoder.h"
+#include "PictureFormat.h"
 #include "ProcessLoadSettings.h"
 #include "SharedGlobals.h"
 #include "Trace.h"
+#include "TransferError.h"
 
 #include <exception>
 #include <memory>
@@ -18,7 +22,7 @@ namespace {
 
 constexpr std::size_t kPieceSize = 512;
 
-enum class EDownload { COMPLETE, STOPPED, FAILED };
+enum class EDownload { COMPLETE, STOPPED, TOO_LARGE, FAILED };
 
 // Streams the body into the file in small pieces, so that switching the collage off takes
 // effect within one read. The status is not looked at: an error page is left to the decoder.
@@ -26,11 +30,29 @@ EDownload CopyBody(CHttpResponse& stream, CDownloadFile& file, std::uint64_t nMa
     char buffer[kPieceSize];
     std::size_t nRead = stream.Read(buffer, sizeof buffer);
     while (g_bRunning.load(std::memory_order_acquire) && nRead > 0) {
-        if (file.GetSize() + nRead > nMaxBytes || !file.Write(buffer, nRead))
+        if (file.GetSize() + nRead > nMaxBytes)
+            return EDownload::TOO_LARGE;
+        if (!file.Write(buffer, nRead))
             return EDownload::FAILED;
         nRead = stream.Read(buffer, sizeof buffer);
     }
     return g_bRunning.load(std::memory_order_acquire) ? EDownload::COMPLETE : EDownload::STOPPED;
+}
+
+void NoteFailure(const CPictureLoadOptions& options, std::string strWords) {
+    if (options.pActivity != nullptr)
+        options.pActivity->NoteFailure(std::move(strWords));
+}
+
+// Why a complete download gave no picture: the server's answer when it was not 200 (its body
+// is an error page), else what the file's first bytes say.
+std::string DecodeFailureWords(const std::string& strImageURL, int nStatus, bool bModern,
+                               const std::string& strPath) {
+    if (nStatus != 200)
+        return StatusFailureWords(strImageURL, nStatus, bModern);
+    if (SniffPictureFile(strPath) == EPictureFormat::NOT_A_PICTURE)
+        return strImageURL + ": not a picture";
+    return strImageURL + ": could not decode the picture";
 }
 
 } // namespace
@@ -42,6 +64,7 @@ bool CCollageImage::TransferPixels(CDrawingContext* pDC, const unsigned char* pR
     // process's memory; the next picture is drawn as after any failed load.
     if (!ReserveBitmapBytes(w, h)) {
         Trace("Picture refused: its bitmap would pass the picture memory budget.\n");
+        m_pszRefusal = "too large to show";
         return false;
     }
     const std::size_t nBytes = std::size_t{w} * h * 3;
@@ -55,11 +78,13 @@ bool CCollageImage::LoadFromURL(CDrawingContext* pDC, CHttpSession* pSession, co
 
 bool CCollageImage::LoadFromURL(CDrawingContext* pDC, CHttpSession* pSession, const std::string& strImageURL,
                                 const std::string& strPageURL, const CPictureLoadOptions& options) {
+    m_pszRefusal = nullptr;
     CParsedURL parsed;
-    if (!ParseURL(strImageURL, parsed) || pSession == nullptr)
+    if (!ParseURL(strImageURL, parsed) || pSession == nullptr ||
+        (parsed.nServiceType != SERVICE_HTTP && !(options.bModern && parsed.nServiceType == SERVICE_HTTPS))) {
+        NoteFailure(options, strImageURL + ": not an http address");
         return false;
-    if (parsed.nServiceType != SERVICE_HTTP && !(options.bModern && parsed.nServiceType == SERVICE_HTTPS))
-        return false;
+    }
     if (options.mayRequest && !options.mayRequest(strImageURL)) {
         Trace("Picture not requested: refused for " + strImageURL + "\n");
         return false;
@@ -73,6 +98,10 @@ bool CCollageImage::LoadFromURL(CDrawingContext* pDC, CHttpSession* pSession, co
             pStream = CHttpRedirectFollower(*pSession, options.mayRequest).Open(strImageURL).pResponse;
         else
             pStream = pSession->OpenURL(strImageURL);
+    } catch (const CTransferError& error) {
+        Trace("Failed to open bitmap source for binary transfer.\n");
+        NoteFailure(options, TransferFailureWords(error, strImageURL));
+        return false;
     } catch (const std::exception&) {
         Trace("Failed to open bitmap source for binary transfer.\n");
         return false;
@@ -81,18 +110,29 @@ bool CCollageImage::LoadFromURL(CDrawingContext* pDC, CHttpSession* pSession, co
         return false;
 
     CDownloadFile* pFile = CDownloadFile::ForProcess();
-    if (pFile == nullptr || !pFile->Restart())
+    if (pFile == nullptr || !pFile->Restart()) {
+        NoteFailure(options, strImageURL + ": could not save the download");
         return false;
+    }
 
+    const int nStatus = pStream->GetStatusCode();
     EDownload nDownload = EDownload::FAILED;
     try {
         nDownload = CopyBody(*pStream, *pFile, CProcessLoadSettings::Get().nMaxDownloadBytes);
         pStream->Close();
-    } catch (const std::exception&) {
+    } catch (const CTransferError& error) {
         // A transfer that breaks off mid-body is dropped like one that never opened.
+        Trace("Failed to open bitmap source for binary transfer.\n");
+        NoteFailure(options, TransferFailureWords(error, strImageURL));
+        return false;
+    } catch (const std::exception&) {
         Trace("Failed to open bitmap source for binary transfer.\n");
         return false;
     }
+    if (nDownload == EDownload::TOO_LARGE)
+        NoteFailure(options, strImageURL + ": larger than the download limit");
+    else if (nDownload == EDownload::FAILED)
+        NoteFailure(options, strImageURL + ": could not save the download");
     if (nDownload != EDownload::COMPLETE)
         return false;
 
@@ -108,12 +148,17 @@ bool CCollageImage::LoadFromURL(CDrawingContext* pDC, CHttpSession* pSession, co
             bResult = LoadGIF(pDC, pFile->GetPath());
             break;
         case EPictureDecoder::NONE:
-            break;
+            NoteFailure(options, strImageURL + ": not a GIF or JPEG address");
+            return false;
         }
     }
     if (bResult) {
         imageURL = strImageURL;
         pageURL = strPageURL;
+    } else if (m_pszRefusal != nullptr) {
+        NoteFailure(options, strImageURL + ": " + m_pszRefusal);
+    } else if (g_bRunning.load(std::memory_order_acquire)) {
+        NoteFailure(options, DecodeFailureWords(strImageURL, nStatus, options.bModern, pFile->GetPath()));
     }
     return bResult;
 }

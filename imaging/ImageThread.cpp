@@ -46,12 +46,15 @@ void LoadOnePicture(CCrawlSession& crawler, CDrawingContext* pDC) {
     g_strLoadingURL.Set(strImageURL);
     // Only an empty slot is filled: a picture waiting there is never overwritten, and the new one
     // is dropped.
-    const bool bLoaded = crawler.IsModernWeb()
-                             ? pImage->LoadFromURL(pDC, &crawler.GetModeSession(), strImageURL, strPageURL,
-                                                   ModernLoadOptions(crawler))
-                             : pImage->LoadFromURL(pDC, &crawler, strImageURL, strPageURL);
-    if (bLoaded)
+    const bool bModern = crawler.IsModernWeb();
+    CPictureLoadOptions options = bModern ? ModernLoadOptions(crawler) : CPictureLoadOptions();
+    options.pActivity = &crawler.GetActivity();
+    CHttpSession* pSession = bModern ? &crawler.GetModeSession() : &crawler;
+    if (pImage->LoadFromURL(pDC, pSession, strImageURL, strPageURL, options)) {
         pImage = g_pFinishedImage.Put(std::move(pImage));
+        if (!pImage)
+            crawler.GetActivity().NotePictureLoaded();
+    }
     g_strLoadingURL.Set(std::string());
 }
 

@@ -5,6 +5,7 @@
 #include "TransferError.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -19,6 +20,21 @@ constexpr int kPollMilliseconds = 100;
 
 std::string Milliseconds(std::chrono::milliseconds duration) {
     return std::to_string(duration.count()) + " ms";
+}
+
+// The kind of a failed transfer, from libcurl's result and the system's error on connecting.
+ETransferFailure FailureKind(int nResult, long nOsErrno) {
+    switch (nResult) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return ETransferFailure::RESOLVE;
+    case CURLE_COULDNT_CONNECT:
+        return nOsErrno == ECONNREFUSED ? ETransferFailure::REFUSED : ETransferFailure::CONNECT;
+    case CURLE_OPERATION_TIMEDOUT:
+        return ETransferFailure::TIMEOUT;
+    default:
+        return ETransferFailure::OTHER;
+    }
 }
 
 } // namespace
@@ -156,8 +172,11 @@ void CHttpResponse::ThrowTransferFailure() const {
     if (!m_strBoundFailure.empty())
         FailOnBound(m_strBoundFailure);
     TraceTlsFailure();
+    long nOsErrno = 0;
+    curl_easy_getinfo(m_pEasy, CURLINFO_OS_ERRNO, &nOsErrno);
     throw CTransferError(m_nResult != CURLE_OK ? curl_easy_strerror(static_cast<CURLcode>(m_nResult))
-                                               : "transfer ended early");
+                                               : "transfer ended early",
+                         FailureKind(m_nResult, nOsErrno));
 }
 
 void CHttpResponse::FailOnBound(const std::string& strReason) {
@@ -168,7 +187,7 @@ void CHttpResponse::FailOnBound(const std::string& strReason) {
 void CHttpResponse::CheckWaitBounds(Clock::time_point tNow, Clock::time_point tWaitStart) {
     // Time the reader spent away does not count as silence of the server.
     if (tNow - std::max(m_tLastReceived, tWaitStart) >= m_settings.receiveTimeout)
-        throw CTransferError("nothing received in time");
+        throw CTransferError("nothing received in time", ETransferFailure::TIMEOUT);
     // The speed is measured over the time the reader waited, so a slow reader is not taken for
     // a slow server.
     const Clock::duration waited = m_waited + (tNow - tWaitStart);
@@ -202,7 +221,7 @@ void CHttpResponse::Pump(bool (CHttpResponse::*ready)() const) {
     } countWait{this, tWaitStart};
     for (;;) {
         if (!m_bRunning.load(std::memory_order_acquire))
-            throw CTransferError("transfer cancelled");
+            throw CTransferError("transfer cancelled", ETransferFailure::CANCELLED);
         // Checked on every pass, since a fast endless body never makes the reader wait.
         if (Clock::now() - m_tBegin >= m_settings.transferTimeout)
             FailOnBound("transfer not over after " + Milliseconds(m_settings.transferTimeout));

@@ -78,6 +78,10 @@ CMainFrame::CMainFrame(const std::string& strStartPage, const std::string& strSe
     m_wndStatusBar->setObjectName(QStringLiteral("StatusBar%1").arg(AFX_IDW_STATUS_BAR));
     m_pPane = new CStatusPane(m_wndStatusBar);
     m_wndStatusBar->addWidget(m_pPane, 1);
+    // Half the bar beside pane 0, whatever it says: a long failure is elided, never widens it.
+    m_pActivityPane = new CStatusPane(m_wndStatusBar);
+    m_pActivityPane->setObjectName(QStringLiteral("ActivityPane"));
+    m_wndStatusBar->addPermanentWidget(m_pActivityPane, 1);
     setStatusBar(m_wndStatusBar);
     SetPaneText(0, ToQString(LoadResourceString(AFX_IDS_IDLEMESSAGE)));
 
@@ -85,6 +89,8 @@ CMainFrame::CMainFrame(const std::string& strStartPage, const std::string& strSe
     setCentralWidget(m_pView);
     m_pView->setFocus();
     connect(m_pView, &CKelvaneView::StatusTextChanged, this, &CMainFrame::OnStatusTextChanged);
+    connect(m_pView, &CKelvaneView::ActivityTextChanged, m_pActivityPane, &CStatusPane::SetFullText);
+    m_pActivityPane->SetFullText(m_pView->GetActivityText());
     BindViewCommands();
     OnUpdateCollageActive();
     BuildModernWebCommand();
@@ -200,9 +206,13 @@ QAction* CMainFrame::CommandAction(unsigned nID) const {
 void CMainFrame::SetPaneText(int nIndex, const QString& strText) {
     if (nIndex == 0)
         m_pPane->SetFullText(strText);
+    else if (nIndex == 1)
+        m_pActivityPane->SetFullText(strText);
 }
 
 QString CMainFrame::GetPaneText(int nIndex) const {
+    if (nIndex == 1)
+        return m_pActivityPane->FullText();
     return nIndex == 0 ? m_pPane->FullText() : QString();
 }
 
@@ -219,6 +229,11 @@ void CMainFrame::OnMenuSelect(QAction* pAction) {
 }
 
 void CMainFrame::OnExitMenu() {
+    // No tick comes while the collage is off to write over "Ready", so it says paused instead.
+    if (m_pView && !m_pView->IsCollageActive()) {
+        SetPaneText(0, ToQString(m_pView->GetStatusText()));
+        return;
+    }
     SetPaneText(0, ToQString(LoadResourceString(AFX_IDS_IDLEMESSAGE)));
 }
 

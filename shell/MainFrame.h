@@ -20,7 +20,8 @@ class QStatusBar;
 class QTimer;
 class QWindow;
 
-// The main window: fixed caption, the menu bar and its keys, a status bar of one pane, and
+// The main window: fixed caption, the menu bar and its keys, a status bar of two panes (what
+// is crawled or loaded, and at its right what the workers achieved and the last failure), and
 // the collage view as its only client.
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -40,7 +41,8 @@ public:
     // The menu item or key of a command, or null.
     QAction* CommandAction(unsigned nID) const;
 
-    // The one pane of the status bar; GetPaneText gives the whole text, however it shows.
+    // Pane 0 or the activity pane 1 of the status bar; GetPaneText gives the whole text,
+    // however it shows.
     void SetPaneText(int nIndex, const QString& strText);
     QString GetPaneText(int nIndex) const;
 
@@ -95,6 +97,7 @@ private:
 
     CKelvaneView* m_pView = nullptr; // a child widget, destroyed by DestroyView
     CStatusPane* m_pPane = nullptr;
+    CStatusPane* m_pActivityPane = nullptr;
     QMenu* m_pFileMenu = nullptr;
     QAction* m_pRecentPlaceholder = nullptr;
     QAction* m_pRecentEnd = nullptr; // the separator after the recent-file entries

@@ -63,10 +63,10 @@ private slots:
     void MenuBarHoldsTheFiveMenus();
     void MenuItems_data();
     void MenuItems();
-    void StatusBarHasOnePaneThatReadsReady();
+    void StatusBarHasReadyAndTheActivityPaneAtItsRight();
     void HighlightedItemShowsItsPrompt_data();
     void HighlightedItemShowsItsPrompt();
-    void ClosingTheMenuShowsReadyAgain();
+    void ClosingTheMenuWhileOffShowsPaused();
     void ViewStatusTextReachesThePane();
     void TickLeavesAMenuPromptAlone();
     void StatusTextIsPaintedWithinTheTick();
@@ -189,7 +189,7 @@ void MainFrameTest::MenuItems() {
     QCOMPARE(shownCommands, commands);
 }
 
-void MainFrameTest::StatusBarHasOnePaneThatReadsReady() {
+void MainFrameTest::StatusBarHasReadyAndTheActivityPaneAtItsRight() {
     // A new window, looked at before its first tick can come.
     m_pFrame.reset();
     m_pFrame = std::make_unique<CMainFrame>(m_pWeb->StartPage(), m_pWeb->SeedImage());
@@ -200,9 +200,15 @@ void MainFrameTest::StatusBarHasOnePaneThatReadsReady() {
     QStatusBar* pStatusBar = m_pFrame->statusBar();
     QCOMPARE(pStatusBar, m_pFrame->m_wndStatusBar);
     const QList<QLabel*> panes = pStatusBar->findChildren<QLabel*>();
-    QCOMPARE(panes.size(), 1);
-    QCOMPARE(panes.front()->text(), QStringLiteral("Ready"));
-    QCOMPARE(m_pFrame->GetPaneText(0), QStringLiteral("Ready"));
+    QCOMPARE(panes.size(), 2);
+    // Switched off, pane 0 says so in place of "Ready".
+    QCOMPARE(panes.front()->text(), QString::fromLatin1(CKelvaneView::kPausedText));
+    QCOMPARE(m_pFrame->GetPaneText(0), QString::fromLatin1(CKelvaneView::kPausedText));
+    auto* pActivity = pStatusBar->findChild<QLabel*>(QStringLiteral("ActivityPane"));
+    QVERIFY(pActivity);
+    QCOMPARE(m_pFrame->GetPaneText(1), pActivity->text());
+    QVERIFY(pActivity->text().startsWith(QStringLiteral("0 pages")));
+    QVERIFY(pActivity->geometry().left() > panes.front()->geometry().right());
     QVERIFY(pStatusBar->isVisible());
 }
 
@@ -298,7 +304,7 @@ void MainFrameTest::HighlightedItemShowsItsPrompt() {
     pMenu->hide();
 }
 
-void MainFrameTest::ClosingTheMenuShowsReadyAgain() {
+void MainFrameTest::ClosingTheMenuWhileOffShowsPaused() {
     StopCollage();
     QMenu* pMenu = FindMenu(*m_pFrame, QStringLiteral("&File"));
     pMenu->popup(m_pFrame->mapToGlobal(QPoint(10, 10)));
@@ -307,13 +313,17 @@ void MainFrameTest::ClosingTheMenuShowsReadyAgain() {
     QCOMPARE(m_pFrame->GetPaneText(0), QStringLiteral("Create a new document"));
     QTest::keyClick(pMenu, Qt::Key_Escape);
     QTRY_VERIFY(!pMenu->isVisible());
-    QCOMPARE(m_pFrame->GetPaneText(0), QStringLiteral("Ready"));
+    // While the collage is off no tick comes to write over "Ready", so the pane says why.
+    QCOMPARE(m_pFrame->GetPaneText(0), QString::fromLatin1(CKelvaneView::kPausedText));
 }
 
 void MainFrameTest::ViewStatusTextReachesThePane() {
-    // The view's tick writes what is being crawled or loaded into the one pane.
+    // The view's tick writes what is being crawled or loaded, or that the crawl has ended (this
+    // web has one page), into pane 0.
     QTRY_VERIFY_WITH_TIMEOUT(m_pFrame->GetPaneText(0).startsWith(QStringLiteral("Crawling: ")) ||
-                                 m_pFrame->GetPaneText(0).startsWith(QStringLiteral("Loading: ")),
+                                 m_pFrame->GetPaneText(0).startsWith(QStringLiteral("Loading: ")) ||
+                                 m_pFrame->GetPaneText(0) ==
+                                     QString::fromLatin1(CKelvaneView::kCrawlEndedText),
                              10000);
 }
 
@@ -334,8 +344,7 @@ void MainFrameTest::TickLeavesAMenuPromptAlone() {
     QTRY_VERIFY(!pMenu->isVisible());
     pView->OnTimer(CKelvaneView::kCollageTimerID);
     QCOMPARE(m_pFrame->GetPaneText(0), QString::fromStdString(pView->GetStatusText()));
-    QVERIFY(m_pFrame->GetPaneText(0).startsWith(QStringLiteral("Crawling: ")) ||
-            m_pFrame->GetPaneText(0).startsWith(QStringLiteral("Loading: ")));
+    QCOMPARE(m_pFrame->GetPaneText(0), QString::fromLatin1(CKelvaneView::kPausedText));
 }
 
 void MainFrameTest::StatusTextIsPaintedWithinTheTick() {
