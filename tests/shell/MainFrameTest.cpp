@@ -1,6 +1,7 @@
 #include "MainFrame.h"
 #include "KelvaneView.h"
 #include "ShellTestSupport.h"
+#include "ThreadSanitizerBuild.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,14 +16,6 @@
 #include <QTimer>
 
 #include <memory>
-
-#if defined(__SANITIZE_THREAD__)
-#define KELVANE_TSAN 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define KELVANE_TSAN 1
-#endif
-#endif
 
 namespace {
 

@@ -2,6 +2,7 @@
 // by run, as the seed and the mode make it.
 #include "BuildSettings.h"
 #include "TestHttpServer.h"
+#include "ThreadSanitizerBuild.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -10,14 +11,6 @@
 #include <QTest>
 
 #include <string>
-
-#if defined(__SANITIZE_THREAD__)
-#define KELVANE_TSAN 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define KELVANE_TSAN 1
-#endif
-#endif
 
 #ifdef KELVANE_TSAN
 // The program is started while the loopback server's threads run; the child only execs it, so
