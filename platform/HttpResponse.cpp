@@ -145,7 +145,14 @@ void CHttpResponse::Begin() {
     if (curl_multi_add_handle(m_pMulti, m_pEasy) != CURLM_OK)
         throw CTransferError("cannot start the transfer");
     m_bAdded = true;
-    Pump(&CHttpResponse::HeadersReady);
+    {
+        // Body bytes that come with the headers, as a small page's all do, go straight to the
+        // reader's buffer.
+        const CDestination destination(*this, GetBuffer(), GetBufferSize());
+        Pump(&CHttpResponse::HeadersReady);
+        if (m_nGot > 0)
+            Prefilled(m_nGot);
+    }
     if (!m_bHeadersDone)
         ThrowTransferFailure();
     const char* pszRedirect = nullptr;
@@ -304,6 +311,18 @@ std::size_t CHttpResponse::OnBody(char* pData, std::size_t nSize, std::size_t nC
     return nTotal;
 }
 
+CHttpResponse::CDestination::CDestination(CHttpResponse& response, char* pDest, std::size_t nRoom)
+    : m_response(response) {
+    m_response.m_pDest = pDest;
+    m_response.m_nRoom = nRoom;
+    m_response.m_nGot = 0;
+}
+
+CHttpResponse::CDestination::~CDestination() {
+    m_response.m_pDest = nullptr;
+    m_response.m_nRoom = 0;
+}
+
 std::size_t CHttpResponse::TakePending() {
     const std::size_t nTake = std::min(m_Pending.size() - m_nPendingPos, m_nRoom - m_nGot);
     if (nTake == 0)
@@ -321,17 +340,7 @@ std::size_t CHttpResponse::TakePending() {
 std::size_t CHttpResponse::Fill(char* pDest, std::size_t nCapacity) {
     if (!m_pEasy || !m_bAdded || nCapacity == 0)
         return 0;
-    m_pDest = pDest;
-    m_nRoom = nCapacity;
-    m_nGot = 0;
-    struct CResetDest {
-        CHttpResponse* self;
-        ~CResetDest() {
-            self->m_pDest = nullptr;
-            self->m_nRoom = 0;
-        }
-    } resetDest{this};
-
+    const CDestination destination(*this, pDest, nCapacity);
     TakePending();
     if (m_Pending.empty() && m_bPaused) {
         // Resuming may hand over the held data at once, into the room that is left.
