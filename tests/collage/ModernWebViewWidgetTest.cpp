@@ -272,7 +272,7 @@ private slots:
         QCOMPARE(image.w, 160U);
         QCOMPARE(image.h, 40U);
         const std::vector<QRgb> pixels = BitmapPixels(image);
-        QCOMPARE(pixels.size(), std::size_t{160 * 40});
+        QCOMPARE(pixels.size(), std::size_t{160} * 40);
         QCOMPARE(
             static_cast<std::size_t>(std::count(pixels.begin(), pixels.end(), QColor(200, 40, 40).rgb())),
             pixels.size());
