@@ -51,15 +51,16 @@ CCrawlSession::~CCrawlSession() {
 }
 
 // The table never holds two records of one host, so the index finds the one the walk would.
-CServerRecord* CCrawlSession::FindServer(const std::string& strHost) const {
-    const auto it = m_HostIndex.find(strHost);
+CServerRecord* CCrawlSession::FindServer(std::string_view host) const {
+    const auto it = m_HostIndex.find(host);
     return it == m_HostIndex.end() ? nullptr : it->second;
 }
 
-CServerRecord* CCrawlSession::FindOrCreateServer(const std::string& strHost) {
-    if (CServerRecord* pFound = FindServer(strHost))
+CServerRecord* CCrawlSession::FindOrCreateServer(std::string_view host) {
+    if (CServerRecord* pFound = FindServer(host))
         return pFound;
-    auto pNew = std::make_unique<CServerRecord>(strHost, static_cast<std::size_t>(m_nMaxVisitedPerServer));
+    auto pNew =
+        std::make_unique<CServerRecord>(std::string(host), static_cast<std::size_t>(m_nMaxVisitedPerServer));
     CServerRecord* const pResult = pNew.get();
     // The table grows to one more than the limit; after that a new host replaces a random one
     // of the first m_nMaxServers slots, so the last slot is never the victim.
@@ -80,11 +81,11 @@ CServerRecord* CCrawlSession::FindOrCreateServer(const std::string& strHost) {
 bool CCrawlSession::AddUnvisitedURL(std::string strURL) {
     if (strURL.size() > kMaxURLLength)
         return false;
-    CParsedURL parsed;
-    if (!ParseURL(strURL, parsed))
+    CURLParts parts;
+    if (!SplitURL(strURL, parts))
         return false;
     std::lock_guard lock(m_mutex);
-    CServerRecord* const pEntry = FindOrCreateServer(parsed.strServer);
+    CServerRecord* const pEntry = FindOrCreateServer(parts.server);
     if (static_cast<int>(pEntry->m_Unvisited.size()) >= m_nMaxUnvisitedPerServer)
         return false;
     if (Contains(pEntry->m_Unvisited, strURL) || pEntry->m_Visited.Contains(strURL))
@@ -103,11 +104,11 @@ bool CCrawlSession::AddImageURL(std::string strImageURL, std::string strPageURL)
 bool CCrawlSession::AddImageURL(std::string strImageURL, std::shared_ptr<const std::string> pPageURL) {
     if (strImageURL.size() > kMaxURLLength || !pPageURL || pPageURL->size() > kMaxURLLength)
         return false;
-    CParsedURL parsed;
-    if (!ParseURL(strImageURL, parsed))
+    CURLParts parts;
+    if (!SplitURL(strImageURL, parts))
         return false;
     std::lock_guard lock(m_mutex);
-    CServerRecord* const pEntry = FindOrCreateServer(parsed.strServer);
+    CServerRecord* const pEntry = FindOrCreateServer(parts.server);
     // A known picture keeps the page it was first seen on.
     if (Contains(pEntry->m_ImageURLs, strImageURL))
         return false;

@@ -115,10 +115,12 @@ private:
     // Files a page reached by a redirect in its host's visited list, and takes it from the
     // unvisited one, so that it is not crawled again.
     void FileVisited(const std::string& strURL);
-    CServerRecord* FindServer(const std::string& strHost) const;
-    CServerRecord* FindOrCreateServer(const std::string& strHost);
-    static std::string AttributeValue(std::string_view line, std::string_view upperLine,
-                                      std::string_view upperName, std::size_t nStart);
+    CServerRecord* FindServer(std::string_view host) const;
+    CServerRecord* FindOrCreateServer(std::string_view host);
+    // The value of the attribute upperNameEq (upper-cased, ending in '=') in the tag from
+    // nStart, as a view into the line; empty when there is none.
+    static std::string_view AttributeValue(std::string_view line, std::string_view upperNameEq,
+                                           std::size_t nStart);
 
     mutable std::mutex m_mutex;
     std::vector<std::unique_ptr<CServerRecord>> m_Servers;

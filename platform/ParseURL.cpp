@@ -90,9 +90,7 @@ bool IsForbiddenHostByte(unsigned char c) {
 
 } // namespace
 
-bool ParseURL(const std::string& strURL, CParsedURL& parsed) {
-    const std::string_view text(strURL);
-
+bool SplitURL(std::string_view text, CURLParts& parts) {
     // Scheme: a letter, then letters, digits, '+', '-', '.', up to ':'.
     if (text.empty() || !IsAsciiLetter(text[0]))
         return false;
@@ -110,10 +108,11 @@ bool ParseURL(const std::string& strURL, CParsedURL& parsed) {
     if (rest.substr(0, 2) != "//") {
         if (bWebScheme)
             return false;
-        parsed.nServiceType = service;
-        parsed.strServer.clear();
-        parsed.strObject = std::string(rest);
-        parsed.nPort = 0;
+        parts.nServiceType = service;
+        parts.server = {};
+        parts.objectText = rest;
+        parts.bHasAuthority = false;
+        parts.nPort = 0;
         return true;
     }
 
@@ -151,14 +150,28 @@ bool ParseURL(const std::string& strURL, CParsedURL& parsed) {
         if (IsForbiddenHostByte(static_cast<unsigned char>(c)))
             return false;
 
-    parsed.nServiceType = service;
-    parsed.strServer = std::string(authority);
-    if (objectText.empty())
+    parts.nServiceType = service;
+    parts.server = authority;
+    parts.objectText = objectText;
+    parts.bHasAuthority = true;
+    parts.nPort = port;
+    return true;
+}
+
+bool ParseURL(const std::string& strURL, CParsedURL& parsed) {
+    CURLParts parts;
+    if (!SplitURL(strURL, parts))
+        return false;
+    parsed.nServiceType = parts.nServiceType;
+    parsed.strServer = std::string(parts.server);
+    if (!parts.bHasAuthority)
+        parsed.strObject = std::string(parts.objectText);
+    else if (parts.objectText.empty())
         parsed.strObject = "/";
-    else if (objectText[0] == '?' || objectText[0] == '#')
-        parsed.strObject = "/" + std::string(objectText);
+    else if (parts.objectText[0] == '?' || parts.objectText[0] == '#')
+        parsed.strObject = "/" + std::string(parts.objectText);
     else
-        parsed.strObject = std::string(objectText);
-    parsed.nPort = port;
+        parsed.strObject = std::string(parts.objectText);
+    parsed.nPort = parts.nPort;
     return true;
 }
