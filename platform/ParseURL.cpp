@@ -1,5 +1,6 @@
 #include "ParseURL.h"
 
+#include <array>
 #include <string_view>
 
 namespace {
@@ -69,7 +70,7 @@ bool ParsePort(std::string_view text, std::uint16_t& port) {
     return true;
 }
 
-bool IsForbiddenHostByte(unsigned char c) {
+constexpr bool IsForbiddenHostByte(unsigned char c) {
     if (c <= 0x20 || c == 0x7F)
         return true;
     switch (c) {
@@ -87,6 +88,23 @@ bool IsForbiddenHostByte(unsigned char c) {
         return false;
     }
 }
+
+// What a byte means inside an authority, looked up once per byte.
+enum EAuthorityByte : std::uint8_t {
+    AUTHORITY_PLAIN = 0,
+    AUTHORITY_END = 1,       // '/', '?' or '#'
+    AUTHORITY_USER_END = 2,  // '@'
+    AUTHORITY_FORBIDDEN = 3, // never in a host
+};
+
+constexpr std::array<EAuthorityByte, 256> kAuthorityBytes = [] {
+    std::array<EAuthorityByte, 256> table{};
+    for (unsigned c = 0; c < table.size(); ++c)
+        table[c] = IsForbiddenHostByte(static_cast<unsigned char>(c)) ? AUTHORITY_FORBIDDEN : AUTHORITY_PLAIN;
+    table['/'] = table['?'] = table['#'] = AUTHORITY_END;
+    table['@'] = AUTHORITY_USER_END;
+    return table;
+}();
 
 } // namespace
 
@@ -116,15 +134,30 @@ bool SplitURL(std::string_view text, CURLParts& parts) {
         return true;
     }
 
+    // The authority runs to the first '/', '?' or '#'; user name and password, up to its last
+    // '@', are never used. A forbidden byte after that '@' fails the host or, past it, the port,
+    // so one pass settles all three.
     const std::string_view afterSlashes = rest.substr(2);
-    const std::size_t authorityEnd = afterSlashes.find_first_of("/?#");
-    std::string_view authority = afterSlashes.substr(0, authorityEnd);
-    const std::string_view objectText =
-        authorityEnd == std::string_view::npos ? std::string_view() : afterSlashes.substr(authorityEnd);
-
-    // User name and password are never used.
-    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos)
-        authority = authority.substr(at + 1);
+    std::size_t authorityEnd = 0;
+    std::size_t authorityStart = 0;
+    bool bForbidden = false;
+    for (; authorityEnd < afterSlashes.size(); ++authorityEnd) {
+        const EAuthorityByte kind = kAuthorityBytes[static_cast<unsigned char>(afterSlashes[authorityEnd])];
+        if (kind == AUTHORITY_PLAIN)
+            continue;
+        if (kind == AUTHORITY_END)
+            break;
+        if (kind == AUTHORITY_USER_END) {
+            authorityStart = authorityEnd + 1;
+            bForbidden = false;
+        } else {
+            bForbidden = true;
+        }
+    }
+    if (bForbidden)
+        return false;
+    const std::string_view authority = afterSlashes.substr(authorityStart, authorityEnd - authorityStart);
+    const std::string_view objectText = afterSlashes.substr(authorityEnd);
 
     std::string_view host = authority;
     std::uint16_t port = DefaultPort(service);
@@ -146,9 +179,6 @@ bool SplitURL(std::string_view text, CURLParts& parts) {
 
     if (host.empty() && bWebScheme)
         return false;
-    for (char c : host)
-        if (IsForbiddenHostByte(static_cast<unsigned char>(c)))
-            return false;
 
     parts.nServiceType = service;
     parts.server = authority;
