@@ -8,11 +8,20 @@
 
 namespace {
 
+// The first "/../" at or after nFrom, found by its dots: a URL has few of them, and many '/'.
+std::size_t FindParentStep(std::string_view text, std::size_t nFrom) {
+    for (std::size_t nDot = text.find('.', nFrom + 1);
+         nDot != std::string_view::npos && nDot + 2 < text.size(); nDot = text.find('.', nDot + 1))
+        if (text[nDot - 1] == '/' && text[nDot + 1] == '.' && text[nDot + 2] == '/')
+            return nDot - 1;
+    return std::string_view::npos;
+}
+
 // Collapses "dir/../" pairs one after the other, always the first "/../" of the text with the
 // directory before it; a step that would climb into "http://" rejects the link and leaves the
 // text as it stood then. Done in one pass, so a hostile link of megabytes costs linear time.
 bool CollapseParentSteps(std::string& strLink) {
-    if (strLink.find("/../") == std::string::npos)
+    if (FindParentStep(strLink, 0) == std::string::npos)
         return true;
     const std::string strText = std::move(strLink);
     std::string strOut; // the collapsed text so far; ends in '/' after every step
@@ -26,7 +35,7 @@ bool CollapseParentSteps(std::string& strLink) {
             nStep = strOut.size() - 1;
             nResume = nPos + 3;
         } else {
-            const std::size_t nFound = strText.find("/../", nPos);
+            const std::size_t nFound = FindParentStep(strText, nPos);
             if (nFound == std::string::npos) {
                 strOut.append(strText, nPos);
                 break;
