@@ -118,9 +118,11 @@ std::string_view CCrawlSession::AttributeValue(std::string_view line, std::strin
         ++nValue;
         nEnd = line.find(cFirst, nValue);
     } else {
-        nEnd = line.find_first_of(" >", nValue);
+        nEnd = nValue;
+        while (nEnd < line.size() && line[nEnd] != ' ' && line[nEnd] != '>')
+            ++nEnd;
     }
-    if (nEnd == kNone || nEnd <= nValue)
+    if (nEnd >= line.size() || nEnd <= nValue)
         return {};
     return line.substr(nValue, nEnd - nValue);
 }
