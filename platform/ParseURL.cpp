@@ -192,16 +192,16 @@ bool ParseURL(const std::string& strURL, CParsedURL& parsed) {
     CURLParts parts;
     if (!SplitURL(strURL, parts))
         return false;
+    // An object after an authority starts with '/': one is put before a bare query or fragment.
+    const bool bNeedsSlash = parts.bHasAuthority && (parts.objectText.empty() || parts.objectText[0] == '?' ||
+                                                     parts.objectText[0] == '#');
+    std::string strObject(bNeedsSlash ? "/" : "");
+    strObject.append(parts.objectText);
+    // Both copies are made before either field is written, as the text may be one of them.
+    std::string strServer(parts.server);
     parsed.nServiceType = parts.nServiceType;
-    parsed.strServer = std::string(parts.server);
-    if (!parts.bHasAuthority)
-        parsed.strObject = std::string(parts.objectText);
-    else if (parts.objectText.empty())
-        parsed.strObject = "/";
-    else if (parts.objectText[0] == '?' || parts.objectText[0] == '#')
-        parsed.strObject = "/" + std::string(parts.objectText);
-    else
-        parsed.strObject = std::string(parts.objectText);
+    parsed.strServer = std::move(strServer);
+    parsed.strObject = std::move(strObject);
     parsed.nPort = parts.nPort;
     return true;
 }
