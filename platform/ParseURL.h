@@ -24,9 +24,11 @@ struct CParsedURL {
 // The same split as views into the text, for callers that only look: no copy is made.
 struct CURLParts {
     EServiceType nServiceType = SERVICE_UNKNOWN;
-    std::string_view server;     // as in CParsedURL
-    std::string_view objectText; // as written: empty, or starting with '/', '?' or '#'
-    bool bHasAuthority = false;  // objectText is then made into CParsedURL's strObject
+    std::string_view server; // as in CParsedURL
+    // As written: after an authority, empty or from its '/', '?' or '#'; without one, all
+    // after the scheme's ':'.
+    std::string_view objectText;
+    bool bHasAuthority = false;
     std::uint16_t nPort = 0;
 };
 
