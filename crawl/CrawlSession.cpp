@@ -69,16 +69,24 @@ CServerRecord* CCrawlSession::FindOrCreateServer(std::string_view host) {
         std::unique_ptr<CServerRecord>& slot = m_Servers[static_cast<std::size_t>(nVictim)];
         m_nImageCount.fetch_sub(static_cast<int>(slot->m_ImageURLs.size()), std::memory_order_relaxed);
         m_nUnvisitedCount.fetch_sub(static_cast<int>(slot->m_Unvisited.size()), std::memory_order_relaxed);
-        m_HostIndex.erase(slot->m_strHost);
+        // The victim's index node is taken over by the new host, so an eviction allocates no node.
+        auto node = m_HostIndex.extract(slot->m_strHost);
+        node.key() = pResult->m_strHost;
+        node.mapped() = pResult;
         slot = std::move(pNew);
+        m_HostIndex.insert(std::move(node));
     } else {
         m_Servers.push_back(std::move(pNew));
+        m_HostIndex.emplace(pResult->m_strHost, pResult);
     }
-    m_HostIndex.emplace(pResult->m_strHost, pResult);
     return pResult;
 }
 
 bool CCrawlSession::AddUnvisitedURL(std::string strURL) {
+    return FileUnvisitedURL(strURL);
+}
+
+bool CCrawlSession::FileUnvisitedURL(std::string& strURL) {
     if (strURL.size() > kMaxURLLength)
         return false;
     CURLParts parts;
@@ -102,6 +110,11 @@ bool CCrawlSession::AddImageURL(std::string strImageURL, std::string strPageURL)
 }
 
 bool CCrawlSession::AddImageURL(std::string strImageURL, std::shared_ptr<const std::string> pPageURL) {
+    return FileImageURL(strImageURL, pPageURL);
+}
+
+bool CCrawlSession::FileImageURL(std::string& strImageURL,
+                                 const std::shared_ptr<const std::string>& pPageURL) {
     if (strImageURL.size() > kMaxURLLength || !pPageURL || pPageURL->size() > kMaxURLLength)
         return false;
     CURLParts parts;
@@ -114,13 +127,13 @@ bool CCrawlSession::AddImageURL(std::string strImageURL, std::shared_ptr<const s
         return false;
     if (static_cast<int>(pEntry->m_ImageURLs.size()) < m_nMaxImagesPerServer) {
         pEntry->m_ImageURLs.push_back(std::move(strImageURL));
-        pEntry->m_ImagePages.push_back(std::move(pPageURL));
+        pEntry->m_ImagePages.push_back(pPageURL);
         m_nImageCount.fetch_add(1, std::memory_order_relaxed);
         return true;
     }
     const auto nVictim = static_cast<std::size_t>(Rand() % m_nMaxImagesPerServer);
     pEntry->m_ImageURLs[nVictim] = std::move(strImageURL);
-    pEntry->m_ImagePages[nVictim] = std::move(pPageURL);
+    pEntry->m_ImagePages[nVictim] = pPageURL;
     return false;
 }
 

@@ -115,6 +115,10 @@ private:
     // Files a page reached by a redirect in its host's visited list, and takes it from the
     // unvisited one, so that it is not crawled again.
     void FileVisited(const std::string& strURL);
+    // The two add operations, taking the URL's text only when they file it, so that the parser
+    // reuses a refused link's buffer for the next one.
+    bool FileUnvisitedURL(std::string& strURL);
+    bool FileImageURL(std::string& strImageURL, const std::shared_ptr<const std::string>& pPageURL);
     CServerRecord* FindServer(std::string_view host) const;
     CServerRecord* FindOrCreateServer(std::string_view host);
     // The value of the attribute upperNameEq (upper-cased, ending in '=') in the tag from

@@ -157,9 +157,9 @@ int CCrawlSession::ParsePage(CLineSource* pFile) {
             strValue.assign(value);
             if (rule.bImage) {
                 if (IsImageURL(strValue))
-                    AddImageURL(std::move(strValue), pPageURL);
+                    FileImageURL(strValue, pPageURL);
             } else if (IsCrawlableLink(strValue)) {
-                AddUnvisitedURL(std::move(strValue));
+                FileUnvisitedURL(strValue);
             }
         }
     }
