@@ -109,7 +109,7 @@ bool CCrawlSession::AddImageURL(std::string strImageURL, std::string strPageURL)
     return AddImageURL(std::move(strImageURL), std::make_shared<const std::string>(std::move(strPageURL)));
 }
 
-bool CCrawlSession::AddImageURL(std::string strImageURL, std::shared_ptr<const std::string> pPageURL) {
+bool CCrawlSession::AddImageURL(std::string strImageURL, const std::shared_ptr<const std::string>& pPageURL) {
     return FileImageURL(strImageURL, pPageURL);
 }
 

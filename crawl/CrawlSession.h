@@ -44,7 +44,7 @@ public:
     bool AddUnvisitedURL(std::string strURL);
     bool AddImageURL(std::string strImageURL, std::string strPageURL);
     // The same, for pictures that share the page URL they are filed with.
-    bool AddImageURL(std::string strImageURL, std::shared_ptr<const std::string> pPageURL);
+    bool AddImageURL(std::string strImageURL, const std::shared_ptr<const std::string>& pPageURL);
     std::string TakeUnvisitedURL(int nIndex);
     std::string GetImageURL(int nIndex, std::string& strImageURL, std::string& strPageURL);
     void ClearServers();
