@@ -64,12 +64,16 @@ bool CBlockedHosts::IsBlockedLocked(const std::string& strHost) const {
 }
 
 bool CBlockedHosts::IsBlocked(std::string_view host) const {
+    if (!m_bAnyRule.load(std::memory_order_acquire))
+        return false;
     const std::string strHost = NormalizeRule(host);
     std::lock_guard lock(m_mutex);
     return IsBlockedLocked(strHost);
 }
 
 bool CBlockedHosts::IsBlockedURL(const std::string& strURL) const {
+    if (!m_bAnyRule.load(std::memory_order_acquire))
+        return false;
     const std::string strHost = HostOfURL(strURL);
     std::lock_guard lock(m_mutex);
     return IsBlockedLocked(strHost);
@@ -81,6 +85,7 @@ bool CBlockedHosts::Add(std::string_view rule) {
     if (strRule.empty() || IsBlockedLocked(strRule))
         return false;
     m_Rules.insert(std::move(strRule));
+    m_bAnyRule.store(true, std::memory_order_release);
     return true;
 }
 

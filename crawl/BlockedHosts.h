@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -45,4 +46,6 @@ private:
 
     mutable std::mutex m_mutex;
     std::unordered_set<std::string> m_Rules;
+    // Set with the first rule: until then every link is filed without a look at its host.
+    std::atomic<bool> m_bAnyRule{false};
 };

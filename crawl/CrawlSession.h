@@ -46,7 +46,7 @@ public:
     bool AddUnvisitedURL(std::string strURL);
     bool AddImageURL(std::string strImageURL, std::string strPageURL);
     // The same, for pictures that share the page URL they are filed with.
-    bool AddImageURL(std::string strImageURL, std::shared_ptr<const std::string> pPageURL);
+    bool AddImageURL(std::string strImageURL, const std::shared_ptr<const std::string>& pPageURL);
     std::string TakeUnvisitedURL(int nIndex);
     std::string GetImageURL(int nIndex, std::string& strImageURL, std::string& strPageURL);
     void ClearServers();
@@ -130,10 +130,16 @@ private:
     // Files a page reached by a redirect in its host's visited list, and takes it from the
     // unvisited one, so that it is not crawled again.
     void FileVisited(const std::string& strURL);
-    CServerRecord* FindServer(const std::string& strHost) const;
-    CServerRecord* FindOrCreateServer(const std::string& strHost);
-    static std::string AttributeValue(std::string_view line, std::string_view upperLine,
-                                      std::string_view upperName, std::size_t nStart);
+    // The two add operations, taking the URL's text only when they file it, so that the parser
+    // reuses a refused link's buffer for the next one.
+    bool FileUnvisitedURL(std::string& strURL);
+    bool FileImageURL(std::string& strImageURL, const std::shared_ptr<const std::string>& pPageURL);
+    CServerRecord* FindServer(std::string_view host) const;
+    CServerRecord* FindOrCreateServer(std::string_view host);
+    // The value of the attribute upperNameEq (upper-cased, ending in '=') in the tag from
+    // nStart, as a view into the line; empty when there is none.
+    static std::string_view AttributeValue(std::string_view line, std::string_view upperNameEq,
+                                           std::size_t nStart);
 
     mutable std::mutex m_mutex;
     // Asked under m_mutex in the add paths, so that nothing is filed after a block takes hold.
