@@ -210,13 +210,20 @@ void ModernEndToEndTest::ShowsEveryFormatOfTheModernSiteAndClosesCleanly() {
                  std::abs(half.green() - kGlassHalfOverBackground.green()) <= 1 &&
                  std::abs(half.blue() - kGlassHalfOverBackground.blue()) <= 1,
              qPrintable(half.name()));
-    // And so it reaches the screen, where it is on top.
+    // And so it reaches the screen, where no later picture covers it.
+    const QImage frame = pView->grab().toImage().convertToFormat(QImage::Format_RGB32);
     for (const auto& pImage : pView->GetImages()) {
-        if (pImage->imageURL != strSite + kGlass || pView->ImageAt(pImage->x, pImage->y) != pImage.get())
+        if (pImage->imageURL != strSite + kGlass)
             continue;
-        const QImage frame = pView->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(frame.pixel(pImage->x, pImage->y), kBackground.rgb());
-        QCOMPARE(frame.pixel(pImage->x + 75, pImage->y + 75), kGlassCentre);
+        const struct {
+            QPoint point;
+            QRgb rgb;
+        } expected[] = {{QPoint(pImage->x, pImage->y), kBackground.rgb()},
+                        {QPoint(pImage->x + 75, pImage->y + 75), kGlassCentre}};
+        for (const auto& [point, rgb] : expected) {
+            if (frame.rect().contains(point) && pView->ImageAt(point.x(), point.y()) == pImage.get())
+                QCOMPARE(frame.pixel(point), rgb);
+        }
     }
 
     // Closing stops both workers and takes the view with it.
