@@ -58,6 +58,14 @@ const QColor kBackground(40, 70, 50);
 // A generous bound: the whole site is a few dozen requests, but the machine may be busy.
 constexpr int kShownTimeoutMs = 60000;
 
+// The addresses, a space between two, for a failure to print.
+QString Joined(const std::set<std::string>& addresses) {
+    QString strText;
+    for (const std::string& strAddress : addresses)
+        strText += (strText.isEmpty() ? QString() : QStringLiteral(" ")) + QString::fromStdString(strAddress);
+    return strText;
+}
+
 // What the test saw of one load of the glass.
 struct SGlassSeen {
     QRgb corner = 0; // (0, 0), fully transparent
@@ -89,6 +97,7 @@ private:
     std::unique_ptr<CKelvaneApp> m_pApp;
     std::set<std::string> m_shownPaths;
     std::set<std::string> m_shownOther; // addresses not on the site's https origin
+    std::set<std::string> m_shownTwice; // on screen twice at once
     std::optional<SGlassSeen> m_glass;
 };
 
@@ -100,6 +109,7 @@ void ModernEndToEndTest::init() {
     m_pApp = std::make_unique<CKelvaneApp>();
     m_shownPaths.clear();
     m_shownOther.clear();
+    m_shownTwice.clear();
     m_glass.reset();
 }
 
@@ -113,7 +123,10 @@ void ModernEndToEndTest::cleanup() {
 
 void ModernEndToEndTest::RecordShown(const CKelvaneView& view) {
     const std::string& strOrigin = m_pSite->GetSiteOrigin();
+    std::set<std::string> onScreen;
     for (const auto& pImage : view.GetImages()) {
+        if (!onScreen.insert(pImage->imageURL).second)
+            m_shownTwice.insert(pImage->imageURL);
         if (pImage->imageURL.rfind(strOrigin + "/", 0) != 0) {
             m_shownOther.insert(pImage->imageURL);
             continue;
@@ -193,8 +206,10 @@ void ModernEndToEndTest::ShowsEveryFormatOfTheModernSiteAndClosesCleanly() {
     const std::set<std::string> allFormats = {"GIF", "JPEG", "PNG", "WebP"};
     QTRY_VERIFY_WITH_TIMEOUT(shownFormats() == allFormats && m_glass && trackingPixelFetched(),
                              kShownTimeoutMs);
-    QCOMPARE(shownFormats(), allFormats);
-    QVERIFY(m_shownOther.empty());
+    QCOMPARE(Joined(shownFormats()), Joined(allFormats));
+    QCOMPARE(Joined(m_shownOther), QString());
+    // A picture on screen is not loaded again while it is there.
+    QCOMPARE(Joined(m_shownTwice), QString());
     QVERIFY(m_shownPaths.count(kTrackingPixel) == 0);
     QVERIFY(m_shownPaths.count("/private/badge") == 0);
 
