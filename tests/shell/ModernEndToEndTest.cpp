@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -204,8 +205,12 @@ void ModernEndToEndTest::ShowsEveryFormatOfTheModernSiteAndClosesCleanly() {
         return false;
     };
     const std::set<std::string> allFormats = {"GIF", "JPEG", "PNG", "WebP"};
-    QTRY_VERIFY_WITH_TIMEOUT(shownFormats() == allFormats && m_glass && trackingPixelFetched(),
-                             kShownTimeoutMs);
+    const auto allShown = [&] {
+        const std::set<std::string> formats = shownFormats();
+        return std::includes(formats.begin(), formats.end(), allFormats.begin(), allFormats.end());
+    };
+    // Any other address shown fails below, with its name.
+    QTRY_VERIFY_WITH_TIMEOUT(allShown() && m_glass && trackingPixelFetched(), kShownTimeoutMs);
     QCOMPARE(Joined(shownFormats()), Joined(allFormats));
     QCOMPARE(Joined(m_shownOther), QString());
     // A picture on screen is not loaded again while it is there.
