@@ -15,7 +15,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QColor>
 #include <QColorDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -29,6 +31,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -48,6 +51,7 @@ constexpr const char* kTrackingPixel = "/pictures/pixel";
 // The glass is 150 x 150: transparent outside a circle of radius 70 about (75, 75), opaque
 // (30 + x, 90, 200 - y / 2) on every other square of the checker inside it.
 constexpr int kGlassSize = 150;
+constexpr int kGlassMiddle = 75;
 constexpr QRgb kGlassCentre = 0xff69'5aa3; // (105, 90, 163) at (75, 75)
 // (65, 90, 163) at alpha 150 of 255 at (35, 75), over the background below: (54.7, 81.8, 116.5).
 constexpr int kGlassHalfX = 35;
@@ -137,8 +141,8 @@ void ModernEndToEndTest::RecordShown(const CKelvaneView& view) {
         if (strPath == kGlass && !m_glass && pImage->HasBitmap()) {
             const std::uint32_t* pBits = pImage->Bits();
             m_glass = SGlassSeen{.corner = pBits[0], .nWidth = pImage->Width(), .nHeight = pImage->Height()};
-            if (pImage->Width() > 75 && pImage->Height() > 75) {
-                m_glass->centre = pBits[75 * pImage->Width() + 75];
+            if (pImage->Width() > kGlassMiddle && pImage->Height() > kGlassMiddle) {
+                m_glass->centre = pBits[kGlassMiddle * pImage->Width() + kGlassMiddle];
                 m_glass->half = pBits[kGlassHalfY * pImage->Width() + kGlassHalfX];
             }
         }
@@ -239,7 +243,7 @@ void ModernEndToEndTest::ShowsEveryFormatOfTheModernSiteAndClosesCleanly() {
             QPoint point;
             QRgb rgb;
         } expected[] = {{QPoint(pImage->x, pImage->y), kBackground.rgb()},
-                        {QPoint(pImage->x + 75, pImage->y + 75), kGlassCentre}};
+                        {QPoint(pImage->x + kGlassMiddle, pImage->y + kGlassMiddle), kGlassCentre}};
         for (const auto& [point, rgb] : expected) {
             if (frame.rect().contains(point) && pView->ImageAt(point.x(), point.y()) == pImage.get())
                 QCOMPARE(frame.pixel(point), rgb);
