@@ -3,6 +3,7 @@
 #include "CrawlSession.h"
 #include "CurrentImagesDlg.h"
 #include "ServerListingDlg.h"
+#include "ThreadSanitizerBuild.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
@@ -101,6 +102,11 @@ void ListingResizeTest::cutShortAddressShowsWhole_data() {
 }
 
 void ListingResizeTest::cutShortAddressShowsWhole() {
+#ifdef KELVANE_TSAN
+    // Showing a tip starts Qt's pooled threads, which end through synchronisation of Qt's own
+    // that the sanitizer cannot see.
+    QSKIP("Qt's pooled threads are not instrumented for the thread sanitizer");
+#endif
     QFETCH(bool, serverListing);
     CCrawlSession crawler;
     QVERIFY(crawler.AddUnvisitedURL("http://long.example/a.html"));

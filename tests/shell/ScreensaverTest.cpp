@@ -1,6 +1,7 @@
 #include "LoopbackProxyBypass.h"
 #include "ShellTestSupport.h"
 #include "TestHttpServer.h"
+#include "ThreadSanitizerBuild.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -65,6 +66,11 @@ private:
 };
 
 void ScreensaverTest::initTestCase() {
+#ifdef KELVANE_TSAN
+    // Qt's X11 platform runs an event reader thread of its own that the sanitizer cannot see
+    // synchronise; the module's threads are the program's, which the other tests cover.
+    QSKIP("Qt's X11 event thread is not instrumented for the thread sanitizer");
+#endif
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         QSKIP("needs an X11 display (the test runs under xvfb-run)");
 }
