@@ -29,12 +29,25 @@ void JpegSetMaxPixels(SJpegHandle* hJpeg, std::uint64_t nMaxPixels);
 // open); the decode then returns null with last error 9 before the rows, 3 while reading them.
 void JpegSetRunFlag(SJpegHandle* hJpeg, const std::atomic<bool>* pbRunning);
 
-// Decodes the handle's picture into width x height x 3 bytes (R, G, B, rows top to bottom, packed),
-// zero-filled first, so rows a stopped decode never reached stay black; free it with JpegFreeBuffer.
+// Decodes the handle's picture into width x height x 3 bytes (R, G, B, rows top to bottom, packed);
+// free it with JpegFreeBuffer. Rows a failed decode never reached are black (zero).
 // The sizes are written once the header has been read. A decode that fails while reading rows still
 // returns the buffer; the last error tells why it failed. A picture of more than 1,000 scans is
 // refused like a corrupt file, with last error 9.
 unsigned char* JpegDecodeToRGB(SJpegHandle* hJpeg, std::uint32_t& nWidth, std::uint32_t& nHeight);
+
+// Gives the buffer for a decode into 32-bit pixels: nWidth x nHeight words with rows nWidth words
+// apart, valid until the decode returns; null refuses the picture.
+using JpegPixelBufferFn = std::uint32_t* (*)(void* pContext, std::uint32_t nWidth, std::uint32_t nHeight);
+
+// Decodes the handle's picture as JpegDecodeToRGB does, with the same colours, into 32-bit pixels
+// 0xffRRGGBB in the buffer that pfnBuffer gives once the sizes have been written (and never for a
+// picture refused before). True when the buffer holds the picture, also after a failure while
+// reading rows (the rows never reached are opaque black; the last error tells why). False with the
+// errors of JpegDecodeToRGB, last error 1 when pfnBuffer refused, and 38 when it is null; the buffer
+// is then not to be shown.
+bool JpegDecodeToPixels(SJpegHandle* hJpeg, JpegPixelBufferFn pfnBuffer, void* pContext,
+                        std::uint32_t& nWidth, std::uint32_t& nHeight);
 
 // Closes the file (if any) and frees the handle; a null handle only sets last error 5.
 void JpegClose(SJpegHandle* hJpeg);

@@ -12,11 +12,11 @@ void InitSource(j_decompress_ptr cinfo) {
     SourceOf(cinfo).bStartOfFile = TRUE;
 }
 
-// The next piece of the input: up to 4096 bytes of the file, or all of the memory at the first call.
+// The next piece of the input: up to a buffer of the file, or all of the memory at the first call.
 std::size_t NextPiece(SJpegSource& source) {
     if (source.pFile != nullptr) {
-        source.pub.next_input_byte = source.buffer;
-        return std::fread(source.buffer, 1, kJpegSourceBufferSize, source.pFile);
+        source.pub.next_input_byte = source.pBuffer;
+        return std::fread(source.pBuffer, 1, kJpegSourceBufferSize, source.pFile);
     }
     const std::size_t nBytes = source.nSize;
     source.pub.next_input_byte = source.pData;
@@ -33,9 +33,9 @@ boolean FillInputBuffer(j_decompress_ptr cinfo) {
         }
         WARNMS(cinfo, JWRN_JPEG_EOF);
         // A fake end-of-image marker lets the decoder finish what it has.
-        source.buffer[0] = 0xFF;
-        source.buffer[1] = JPEG_EOI;
-        source.pub.next_input_byte = source.buffer;
+        source.endMarker[0] = 0xFF;
+        source.endMarker[1] = JPEG_EOI;
+        source.pub.next_input_byte = source.endMarker;
         source.bAtEnd = TRUE;
         nBytes = 2;
     }
@@ -81,6 +81,8 @@ void Attach(j_decompress_ptr cinfo, SJpegSource& source) {
 } // namespace
 
 void JpegAttachFileSource(j_decompress_ptr cinfo, SJpegSource& source, std::FILE* pFile) {
+    source.pBuffer = static_cast<JOCTET*>((*cinfo->mem->alloc_large)(reinterpret_cast<j_common_ptr>(cinfo),
+                                                                     JPOOL_PERMANENT, kJpegSourceBufferSize));
     source.pFile = pFile;
     source.pData = nullptr;
     source.nSize = 0;
@@ -89,6 +91,7 @@ void JpegAttachFileSource(j_decompress_ptr cinfo, SJpegSource& source, std::FILE
 
 void JpegAttachMemorySource(j_decompress_ptr cinfo, SJpegSource& source, const unsigned char* pData,
                             std::size_t nSize) {
+    source.pBuffer = nullptr;
     source.pFile = nullptr;
     source.pData = pData;
     source.nSize = pData != nullptr ? nSize : 0;
