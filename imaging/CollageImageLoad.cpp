@@ -137,9 +137,12 @@ bool CCollageImage::LoadFromURL(CDrawingContext* pDC, CHttpSession* pSession, co
         bResult = LoadSniffed(pDC, pFile->GetPath(), options);
     } else {
         switch (ChoosePictureDecoder(strImageURL)) {
-        case EPictureDecoder::JPEG:
-            bResult = LoadJPEG(pDC, pFile->GetPath());
+        case EPictureDecoder::JPEG: {
+            // The download's own descriptor spares opening the file again by name.
+            SJpegHandle* hJpeg = JpegOpenDescriptor(pFile->GetDescriptor());
+            bResult = DecodeJPEG(pDC, hJpeg, hJpeg == nullptr ? JpegGetLastError() : 0);
             break;
+        }
         case EPictureDecoder::GIF:
             bResult = LoadGIF(pDC, pFile->GetPath());
             break;
@@ -155,13 +158,15 @@ bool CCollageImage::LoadFromURL(CDrawingContext* pDC, CHttpSession* pSession, co
 }
 
 bool CCollageImage::LoadJPEG(CDrawingContext* pDC, const std::string& strPath) {
+    SJpegHandle* hJpeg = JpegOpenFile(strPath.c_str());
+    return DecodeJPEG(pDC, hJpeg, hJpeg == nullptr ? JpegGetLastError() : 0);
+}
+
+bool CCollageImage::DecodeJPEG(CDrawingContext* pDC, SJpegHandle* hJpeg, int nOpenError) {
     // The first failure is the one that tells: after a failed open, the decode and the close only
     // report the missing handle.
-    int nError = 0;
-    SJpegHandle* hJpeg = JpegOpenFile(strPath.c_str());
-    if (hJpeg == nullptr)
-        nError = JpegGetLastError();
-    else
+    int nError = nOpenError;
+    if (hJpeg != nullptr)
         // Switching the collage off ends a long decode too, not only the download.
         JpegSetRunFlag(hJpeg, &g_bRunning);
     SJpegBitmapRequest request{this, pDC, false, false, nullptr};

@@ -67,7 +67,9 @@ int ReadHeader(SJpegDecode& d, const SJpegHandle& handle, bool bPixels) {
     jpeg_CreateDecompress(&d.cinfo, JPEG_LIB_VERSION, sizeof(d.cinfo));
     d.cinfo.progress = JpegInitProgress(d.progress, handle.pbRunning);
     if (handle.nSourceKind == kJpegSourceFile) {
-        JpegAttachFileSource(&d.cinfo, d.source, handle.pFile);
+        JpegAttachFileSource(&d.cinfo, d.source, fileno(handle.pFile), false);
+    } else if (handle.nSourceKind == kJpegSourceDescriptor) {
+        JpegAttachFileSource(&d.cinfo, d.source, handle.nDescriptor, true);
     } else {
         JpegAttachMemorySource(&d.cinfo, d.source, handle.pData, handle.nSize);
     }
@@ -277,7 +279,8 @@ bool IsValid(const SJpegHandle* hJpeg) {
         return false;
     }
     return (hJpeg->nSourceKind == kJpegSourceFile && hJpeg->pFile != nullptr) ||
-           (hJpeg->nSourceKind == kJpegSourceMemory && hJpeg->pData != nullptr);
+           (hJpeg->nSourceKind == kJpegSourceMemory && hJpeg->pData != nullptr) ||
+           (hJpeg->nSourceKind == kJpegSourceDescriptor && hJpeg->nDescriptor >= 0);
 }
 
 SJpegHandle* NewHandle(std::int32_t nSourceKind) {
@@ -290,6 +293,7 @@ SJpegHandle* NewHandle(std::int32_t nSourceKind) {
     hJpeg->nTag2 = kJpegHandleTag2;
     hJpeg->nSourceKind = nSourceKind;
     hJpeg->nMaxPixels = kMaxPicturePixels;
+    hJpeg->nDescriptor = -1;
     return hJpeg;
 }
 
@@ -310,7 +314,7 @@ SJpegHandle* JpegOpenFile(const char* szPath) {
         SetLastError(kErrOpen);
         return nullptr;
     }
-    // The source reads whole pieces into its own buffer; a stream buffer would only add a copy.
+    // The source reads the file's descriptor itself; a stream buffer would never be used.
     std::setvbuf(hJpeg->pFile, nullptr, _IONBF, 0);
     SetLastError(kErrNone);
     return hJpeg;
@@ -327,6 +331,20 @@ SJpegHandle* JpegOpenMemory(const unsigned char* pData, std::size_t nSize) {
     }
     hJpeg->pData = pData;
     hJpeg->nSize = nSize;
+    SetLastError(kErrNone);
+    return hJpeg;
+}
+
+SJpegHandle* JpegOpenDescriptor(int nDescriptor) {
+    if (nDescriptor < 0) {
+        SetLastError(kErrOpen);
+        return nullptr;
+    }
+    SJpegHandle* hJpeg = NewHandle(kJpegSourceDescriptor);
+    if (hJpeg == nullptr) {
+        return nullptr;
+    }
+    hJpeg->nDescriptor = nDescriptor;
     SetLastError(kErrNone);
     return hJpeg;
 }

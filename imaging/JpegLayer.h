@@ -21,6 +21,11 @@ SJpegHandle* JpegOpenFile(const char* szPath);
 // (an empty input needs a valid pointer, and then fails to decode as an empty file does).
 SJpegHandle* JpegOpenMemory(const unsigned char* pData, std::size_t nSize);
 
+// Opens a source over a file the caller has open and keeps open until the handle is closed; the
+// decode reads it from its start, whatever the descriptor's position, as JpegOpenFile's decode reads
+// the file by name. Null with last error 1, or 2 for a negative descriptor.
+SJpegHandle* JpegOpenDescriptor(int nDescriptor);
+
 // Refuses, with last error 1, pictures of more than nMaxPixels pixels (kMaxPicturePixels after open,
 // and never more than that).
 void JpegSetMaxPixels(SJpegHandle* hJpeg, std::uint64_t nMaxPixels);
@@ -49,7 +54,7 @@ using JpegPixelBufferFn = std::uint32_t* (*)(void* pContext, std::uint32_t nWidt
 bool JpegDecodeToPixels(SJpegHandle* hJpeg, JpegPixelBufferFn pfnBuffer, void* pContext,
                         std::uint32_t& nWidth, std::uint32_t& nHeight);
 
-// Closes the file (if any) and frees the handle; a null handle only sets last error 5.
+// Closes the file opened by name (if any) and frees the handle; a null handle only sets last error 5.
 void JpegClose(SJpegHandle* hJpeg);
 
 // The calling thread's last error code.

@@ -1,6 +1,9 @@
 #include "JpegSource.h"
 
+#include <cerrno>
+
 #include <jerror.h>
+#include <unistd.h>
 
 namespace {
 
@@ -12,11 +15,29 @@ void InitSource(j_decompress_ptr cinfo) {
     SourceOf(cinfo).bStartOfFile = TRUE;
 }
 
+// Up to a buffer of the file, in one call: a short read is not followed by another that would only
+// find the end. A failed read ends the input as its end does.
+std::size_t ReadPiece(SJpegSource& source) {
+    for (;;) {
+        const ssize_t nRead = source.bPositioned
+                                  ? ::pread(source.nDescriptor, source.pBuffer, kJpegSourceBufferSize,
+                                            static_cast<off_t>(source.nOffset))
+                                  : ::read(source.nDescriptor, source.pBuffer, kJpegSourceBufferSize);
+        if (nRead >= 0) {
+            source.nOffset += static_cast<std::uint64_t>(nRead);
+            return static_cast<std::size_t>(nRead);
+        }
+        if (errno != EINTR) {
+            return 0;
+        }
+    }
+}
+
 // The next piece of the input: up to a buffer of the file, or all of the memory at the first call.
 std::size_t NextPiece(SJpegSource& source) {
-    if (source.pFile != nullptr) {
+    if (source.nDescriptor >= 0) {
         source.pub.next_input_byte = source.pBuffer;
-        return std::fread(source.pBuffer, 1, kJpegSourceBufferSize, source.pFile);
+        return ReadPiece(source);
     }
     const std::size_t nBytes = source.nSize;
     source.pub.next_input_byte = source.pData;
@@ -80,10 +101,12 @@ void Attach(j_decompress_ptr cinfo, SJpegSource& source) {
 
 } // namespace
 
-void JpegAttachFileSource(j_decompress_ptr cinfo, SJpegSource& source, std::FILE* pFile) {
+void JpegAttachFileSource(j_decompress_ptr cinfo, SJpegSource& source, int nDescriptor, bool bPositioned) {
     source.pBuffer = static_cast<JOCTET*>((*cinfo->mem->alloc_large)(reinterpret_cast<j_common_ptr>(cinfo),
                                                                      JPOOL_PERMANENT, kJpegSourceBufferSize));
-    source.pFile = pFile;
+    source.nDescriptor = nDescriptor;
+    source.bPositioned = bPositioned ? TRUE : FALSE;
+    source.nOffset = 0;
     source.pData = nullptr;
     source.nSize = 0;
     Attach(cinfo, source);
@@ -92,7 +115,9 @@ void JpegAttachFileSource(j_decompress_ptr cinfo, SJpegSource& source, std::FILE
 void JpegAttachMemorySource(j_decompress_ptr cinfo, SJpegSource& source, const unsigned char* pData,
                             std::size_t nSize) {
     source.pBuffer = nullptr;
-    source.pFile = nullptr;
+    source.nDescriptor = -1;
+    source.bPositioned = FALSE;
+    source.nOffset = 0;
     source.pData = pData;
     source.nSize = pData != nullptr ? nSize : 0;
     Attach(cinfo, source);

@@ -33,6 +33,9 @@ public:
     bool IsOpen() const { return m_fd >= 0; }
     // The file's name, for readers that open it by name.
     const std::string& GetPath() const { return m_strPath; }
+    // The file's open descriptor, for readers of a finished download that spare opening it again;
+    // it stays the file's own. Reads must give their offset, since writes never move it.
+    int GetDescriptor() const { return m_fd; }
 
     // Begins the next download at the start of the file. The bytes of the last one are written
     // over rather than cut away first, which spares the file system freeing and taking back its
