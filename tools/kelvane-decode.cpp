@@ -1,10 +1,10 @@
 // Decodes picture files with the decoder the picture loader would choose, in one process, so that
 // what persists between decodes in the program persists here too.
 
+#include "FieldEscape.h"
 #include "GIFDecoder.h"
 #include "JpegLayer.h"
 #include "PictureDecoder.h"
-#include "StoreDump.h"
 
 #include <cstdint>
 #include <cstdio>
