@@ -19,7 +19,7 @@ namespace {
 
 // Large pieces keep the system calls few; switching the collage off still takes effect within one
 // read, which returns whatever has arrived.
-constexpr std::size_t kPieceSize = 64 * 1024;
+constexpr std::size_t kPieceSize = std::size_t{64} << 10;
 
 enum class EDownload { COMPLETE, STOPPED, FAILED };
 

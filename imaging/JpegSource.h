@@ -7,7 +7,7 @@
 #include <jpeglib.h>
 
 // Large enough that most pictures of the web come in one read.
-inline constexpr std::size_t kJpegSourceBufferSize = 64 * 1024;
+inline constexpr std::size_t kJpegSourceBufferSize = std::size_t{64} << 10;
 
 // A libjpeg source over an open file descriptor, read with plain system calls in pieces of
 // kJpegSourceBufferSize bytes into a buffer from the decompression's own memory, or over bytes in
