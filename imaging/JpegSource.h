@@ -11,9 +11,9 @@ inline constexpr std::size_t kJpegSourceBufferSize = std::size_t{64} << 10;
 
 // A libjpeg source over an open file descriptor, read with plain system calls in pieces of
 // kJpegSourceBufferSize bytes into a buffer from the decompression's own memory, or over bytes in
-// memory, handed over whole. At the end of the data
-// both act as libjpeg's own file source: an empty input is an error, an input that ends early gets an
-// end-of-image marker after a warning. Plain data: it lives in a frame that libjpeg's error exit may jump to.
+// memory, handed over whole. At the end of the data both act as libjpeg's own file source: an empty
+// input is an error, an input that ends early gets an end-of-image marker after a warning. Plain
+// data: it lives in a frame that libjpeg's error exit may jump to.
 struct SJpegSource {
     jpeg_source_mgr pub;
     // The file's descriptor, or -1 for the memory source.
