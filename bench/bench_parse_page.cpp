@@ -1,5 +1,6 @@
-// Page parsing throughput against a floor that only splits the same body into lines,
-// upper-cases each line and makes the three tag searches.
+// Page parsing throughput against the cost floor of the line scan as first written: the same
+// body split into lines, each line upper-cased, the three tags searched with memchr for '<'
+// and a compare, and the value after each taken; no URL resolution and no store.
 
 #include "BufferedLineReader.h"
 #include "CrawlSession.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -100,15 +102,70 @@ void Report(benchmark::State& state) {
     state.counters["peak_rss_MiB"] = PeakRssMiB();
 }
 
+// The first occurrence of needle (two bytes at least) in the text, by memchr for its first byte
+// and a compare: a search without set-up cost.
+const char* FindFloor(std::string_view text, std::string_view needle) {
+    if (text.size() < needle.size())
+        return nullptr;
+    const char* p = text.data();
+    const char* const pLast = text.data() + (text.size() - needle.size());
+    while (p <= pLast) {
+        const auto* q =
+            static_cast<const char*>(std::memchr(p, needle[0], static_cast<std::size_t>(pLast - p) + 1));
+        if (!q)
+            return nullptr;
+        if (std::memcmp(q + 1, needle.data() + 1, needle.size() - 1) == 0)
+            return q;
+        p = q + 1;
+    }
+    return nullptr;
+}
+
+// The value of upperNameEq in the tag from nStart, by the rules of the parser; empty if none.
+std::string_view ValueFloor(std::string_view line, std::string_view upper, std::size_t nStart,
+                            std::string_view upperNameEq) {
+    if (nStart >= line.size())
+        return {};
+    const std::size_t nTagEnd = upper.find('>', nStart);
+    if (nTagEnd == std::string_view::npos)
+        return {};
+    const char* const pName = FindFloor(upper.substr(nStart, nTagEnd - nStart), upperNameEq);
+    if (!pName)
+        return {};
+    std::size_t nValue = static_cast<std::size_t>(pName - upper.data()) + upperNameEq.size();
+    if (nValue >= line.size())
+        return {};
+    std::size_t nEnd;
+    const char cQuote = line[nValue];
+    if (cQuote == '"' || cQuote == '\'') {
+        ++nValue;
+        nEnd = line.find(cQuote, nValue);
+    } else {
+        nEnd = line.find(' ', nValue);
+        nEnd = nEnd < nTagEnd ? nEnd : nTagEnd;
+    }
+    if (nEnd == std::string_view::npos || nEnd <= nValue)
+        return {};
+    return line.substr(nValue, nEnd - nValue);
+}
+
 void BM_Floor(benchmark::State& state) {
     const bool bMinified = state.range(0) != 0;
+    constexpr struct {
+        std::string_view tag;
+        std::string_view attribute;
+    } kTags[] = {{"<A ", "HREF="}, {"<FRAME ", "SRC="}, {"<IMG ", "SRC="}};
     for ([[maybe_unused]] auto _ : state) {
         CGeneratedBody body(Chunk(bMinified));
         std::string line, upper;
         std::size_t nFound = 0;
         while (body.ReadLine(line)) {
             UpperCaseInto(line, upper);
-            nFound += upper.find("<A ") + upper.find("<FRAME ") + upper.find("<IMG ");
+            for (const auto& tag : kTags)
+                if (const char* pTag = FindFloor(upper, tag.tag))
+                    nFound += ValueFloor(line, upper, static_cast<std::size_t>(pTag - upper.data()) + 1,
+                                         tag.attribute)
+                                  .size();
         }
         benchmark::DoNotOptimize(nFound);
     }

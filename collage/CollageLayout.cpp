@@ -120,7 +120,9 @@ void CCollageLayout::AdvanceCollage(ImageArray& images, int nImages, const CRect
                                     bool bSkipOnScreen) {
     // Only this thread empties the slot, and the loader fills it only while it is empty.
     if (std::unique_ptr<CCollageImage> pFinished = g_pFinishedImage.Take()) {
-        AddImage(images, std::move(pFinished), nImages, rectClient);
+        // A picture whose server was blocked while it loaded is dropped.
+        if (!crawler.IsBlockedURL(pFinished->imageURL))
+            AddImage(images, std::move(pFinished), nImages, rectClient);
     } else if (CBitmapBudget::ForPictures().TakeRoomWanted() && !images.empty()) {
         // A picture was refused because those on screen hold the memory budget: one random picture
         // makes room, or once the budget is full the collage would never change again.

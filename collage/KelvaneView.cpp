@@ -7,9 +7,11 @@
 #include <QPainter>
 #include <QTimerEvent>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "CollagePainter.h"
 #include "CrawlThread.h"
@@ -31,8 +33,15 @@
 std::atomic<CKelvaneView*> g_pView{nullptr};
 
 CKelvaneView::CKelvaneView(const std::string& strStartPage, const std::string& strSeedImageURL,
-                           QWidget* pParent)
+                           QWidget* pParent, const SCrawlModeSettings& crawlMode)
     : QWidget(pParent) {
+    // Blocked servers are known before anything is filed or fetched.
+    if (!m_crawler.GetBlockedHosts().Load(BlockedHostsPath()))
+        Trace("Could not read the file of blocked servers.\n");
+    m_crawler.SetModernWeb(crawlMode.bModernWeb);
+    if (crawlMode.hostInterval)
+        m_crawler.SetHostInterval(*crawlMode.hostInterval);
+    PublishSurface();
     m_crawler.AddUnvisitedURL(strStartPage);
     m_crawler.AddImageURL(strSeedImageURL, strSeedImageURL);
     g_pView.store(this, std::memory_order_release);
@@ -67,6 +76,7 @@ void CKelvaneView::OnCollageActive() {
         // a Go To URL page), as a new one would; without work it ends, as a new one would at once.
         StartCrawlThread(&m_crawler);
     }
+    UpdateStatus();
 }
 
 void CKelvaneView::OnDestroy() {
@@ -79,8 +89,11 @@ void CKelvaneView::OnDestroy() {
     m_timer.stop();
     bool bAllJoined = false;
     {
-        CShutdownNoticeDlg notice(this);
-        notice.ShowAndPaint();
+        std::optional<CShutdownNoticeDlg> notice;
+        if (m_bShutdownNotice) {
+            notice.emplace(this);
+            notice->ShowAndPaint();
+        }
         // Workers stop at their next check of the running flag; no message is dispatched meanwhile.
         // They are waited for until their threads are done, thread-local clean-up included, not
         // only until they have cleared their handles.
@@ -101,15 +114,56 @@ void CKelvaneView::OnTimer(int nIDEvent) {
         return;
     }
     AdvanceCollage();
-    std::string strLoading = g_strLoadingURL.Get();
-    m_strStatus = strLoading.empty() ? "Crawling: " + m_crawler.GetCurrentURL() : "Loading: " + strLoading;
-    emit StatusTextChanged(ToQString(m_strStatus));
+    UpdateStatus();
     repaint();
 }
 
+void CKelvaneView::UpdateStatus() {
+    const std::string strLoading = g_strLoadingURL.Get();
+    if (!m_bActive)
+        m_strStatus = kPausedText;
+    else if (!strLoading.empty())
+        m_strStatus = "Loading: " + strLoading;
+    else if (HasCrawlEnded())
+        m_strStatus = kCrawlEndedText;
+    else
+        m_strStatus = "Crawling: " + m_crawler.GetCurrentURL();
+    emit StatusTextChanged(ToQString(m_strStatus));
+
+    const CActivityRecord& activity = m_crawler.GetActivity();
+    const int nPages = activity.GetPagesFetched();
+    const int nPictures = activity.GetPicturesLoaded();
+    m_strActivity = QStringLiteral("%1 %2 \u00b7 %3 %4")
+                        .arg(nPages)
+                        .arg(nPages == 1 ? QStringLiteral("page") : QStringLiteral("pages"))
+                        .arg(nPictures)
+                        .arg(nPictures == 1 ? QStringLiteral("picture") : QStringLiteral("pictures"));
+    const std::string strFailure = activity.GetLastFailure();
+    if (!strFailure.empty())
+        m_strActivity += QStringLiteral(" \u00b7 last failure: ") + ToQString(strFailure);
+    emit ActivityTextChanged(m_strActivity);
+}
+
+bool CKelvaneView::HasCrawlEnded() const {
+    // The crawl thread ends by itself only when the store has run out; Go To URL starts it again.
+    return g_pCrawlThread.load(std::memory_order_acquire) == nullptr && m_crawler.GetUnvisitedCount() == 0 &&
+           !m_crawler.HasNextURL();
+}
+
 void CKelvaneView::AdvanceCollage() {
-    CCollageLayout::AdvanceCollage(m_images, m_nImages, ClientRect(), m_crawler,
-                                   [](CCrawlSession* pCrawler) { StartImageThread(pCrawler); });
+    PublishSurface();
+    // The modern web shows no address twice at a time.
+    CCollageLayout::AdvanceCollage(
+        m_images, m_nImages, ClientRect(), m_crawler,
+        [](CCrawlSession* pCrawler) { StartImageThread(pCrawler); }, m_crawler.IsModernWeb());
+}
+
+void CKelvaneView::PublishSurface() const {
+    g_collageSurface.SetBackground(SRgbColour{static_cast<std::uint8_t>(m_crBackground.red()),
+                                              static_cast<std::uint8_t>(m_crBackground.green()),
+                                              static_cast<std::uint8_t>(m_crBackground.blue())});
+    g_collageSurface.SetClientSize(static_cast<std::uint32_t>(std::max(width(), 0)),
+                                   static_cast<std::uint32_t>(std::max(height(), 0)));
 }
 
 CRect CKelvaneView::ClientRect() const {
@@ -208,6 +262,7 @@ void CKelvaneView::OnSetBackground() {
         return;
     }
     m_crBackground = dlg.selectedColor();
+    PublishSurface();
     repaint();
 }
 
@@ -231,6 +286,7 @@ void CKelvaneView::OnGoToURL() {
     if (m_bActive) {
         StartCrawlThread(&m_crawler);
     }
+    UpdateStatus();
 }
 
 void CKelvaneView::OnCurrentImages() {
@@ -250,5 +306,6 @@ void CKelvaneView::OnCurrentImages() {
 void CKelvaneView::OnServerListing() {
     CServerListingDlg dlg(window());
     dlg.m_pCrawler = &m_crawler;
+    dlg.m_fnBlockServer = [this](const std::string& strHost) { BlockServer(strHost); };
     dlg.exec();
 }

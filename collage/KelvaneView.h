@@ -8,11 +8,16 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "CollageLayout.h"
+#include "CrawlModeSettings.h"
 #include "CrawlSession.h"
 
+class CPictureMenu;
+class QContextMenuEvent;
+class QImage;
 class QKeyEvent;
 class QMouseEvent;
 class QPaintEvent;
@@ -31,9 +36,14 @@ public:
     static constexpr std::uint32_t kDefaultPause = 1000;
     // Longest time the view waits for its workers as the program ends, unless set otherwise.
     static constexpr int kShutdownWaitSeconds = 15;
+    // The status line while the collage is off, and once the crawl has nothing left to visit.
+    static constexpr const char* kPausedText = "Paused. Press Esc to go on.";
+    static constexpr const char* kCrawlEndedText =
+        "Crawl ended: no pages left to visit. Use Collage > Go To URL... to go on.";
 
+    // The crawler starts in the mode the settings give, before its thread does.
     CKelvaneView(const std::string& strStartPage, const std::string& strSeedImageURL,
-                 QWidget* pParent = nullptr);
+                 QWidget* pParent = nullptr, const SCrawlModeSettings& crawlMode = {});
     ~CKelvaneView() override;
     CKelvaneView(const CKelvaneView&) = delete;
     CKelvaneView& operator=(const CKelvaneView&) = delete;
@@ -43,6 +53,8 @@ public:
     // The bound on the shutdown wait; a worker still alive at it is abandoned with the process.
     std::chrono::milliseconds GetShutdownWait() const { return m_shutdownWait; }
     void SetShutdownWait(std::chrono::milliseconds wait) { m_shutdownWait = wait; }
+    // Off where no window but the view's may show, as in a screensaver's window.
+    void SetShutdownNoticeShown(bool bShown) { m_bShutdownNotice = bShown; }
 
     // Stops the workers and waits for them, within the shutdown bound, behind the shutdown
     // notice. Runs once; the destructor runs it if the frame has not.
@@ -55,8 +67,11 @@ public:
     // The topmost picture containing the client point, or null.
     CCollageImage* ImageAt(std::int32_t x, std::int32_t y) const;
 
-    // "Crawling: " or "Loading: " followed by the URL, as the last tick wrote it.
+    // "Crawling: " or "Loading: " followed by the URL, or the paused or crawl-ended text, as
+    // the last tick or switch wrote it.
     std::string GetStatusText() const;
+    // Pages fetched, pictures loaded and the last failure, as the last tick or switch wrote them.
+    QString GetActivityText() const { return m_strActivity; }
 
     const CCollageLayout::ImageArray& GetImages() const { return m_images; }
     CCrawlSession& GetCrawler() { return m_crawler; }
@@ -67,6 +82,21 @@ public:
     bool GetRestartSearch() const { return m_bRestartSearch; }
     bool IsTimerRunning() const { return m_timer.isActive(); }
 
+    // The file of blocked servers, read when the view is made: "Kelvane/blocked-hosts" in the
+    // user's configuration folder.
+    static std::string BlockedHostsPath();
+    // The menu of the topmost picture at the client point, or null over the background.
+    std::unique_ptr<CPictureMenu> MakePictureMenu(std::int32_t x, std::int32_t y);
+    // Takes every picture of the host (or domain) off the collage, drops the host from the store,
+    // never fetches from it again and adds it to the file of blocked servers; the number of
+    // pictures taken off.
+    int BlockServer(const std::string& strHost);
+    // The collage as the view shows it, composed afresh at the client's size.
+    QImage RenderFrame() const;
+    // Writes RenderFrame() as PNG to the path and, with bLinks, the HTML page of its links beside
+    // it; false with a text for the user in strError.
+    bool SaveCollage(const QString& strPath, bool bLinks, QString& strError) const;
+
 public slots:
     void OnCollageActive();
     void OnSetNumberImages();
@@ -75,11 +105,15 @@ public slots:
     void OnGoToURL();
     void OnCurrentImages();
     void OnServerListing();
+    void OnSaveCollageAs();
 
 signals:
     void StatusTextChanged(const QString& strText);
+    void ActivityTextChanged(const QString& strText);
 
 protected:
+    bool event(QEvent* pEvent) override;
+    void contextMenuEvent(QContextMenuEvent* pEvent) override;
     void paintEvent(QPaintEvent* pEvent) override;
     void timerEvent(QTimerEvent* pEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
@@ -91,6 +125,11 @@ private:
     void OnLButtonDblClk(std::int32_t x, std::int32_t y);
     void AdvanceCollage();
     CRect ClientRect() const;
+    // Tells the image loading thread the collage's background and client size.
+    void PublishSurface() const;
+    // Writes the status line and the activity text and tells the frame.
+    void UpdateStatus();
+    bool HasCrawlEnded() const;
 
     CCrawlSession m_crawler;
     CCollageLayout::ImageArray m_images;
@@ -103,9 +142,11 @@ private:
     bool m_bRestartSearch = true;
 
     std::string m_strStatus;
+    QString m_strActivity;
     QBasicTimer m_timer;
     bool m_bDestroyed = false;
     std::chrono::milliseconds m_shutdownWait = std::chrono::seconds(kShutdownWaitSeconds);
+    bool m_bShutdownNotice = true;
 };
 
 // The view made last, while it lives; null when there is none.

@@ -51,15 +51,16 @@ CCrawlSession::~CCrawlSession() {
 }
 
 // The table never holds two records of one host, so the index finds the one the walk would.
-CServerRecord* CCrawlSession::FindServer(const std::string& strHost) const {
-    const auto it = m_HostIndex.find(strHost);
+CServerRecord* CCrawlSession::FindServer(std::string_view host) const {
+    const auto it = m_HostIndex.find(host);
     return it == m_HostIndex.end() ? nullptr : it->second;
 }
 
-CServerRecord* CCrawlSession::FindOrCreateServer(const std::string& strHost) {
-    if (CServerRecord* pFound = FindServer(strHost))
+CServerRecord* CCrawlSession::FindOrCreateServer(std::string_view host) {
+    if (CServerRecord* pFound = FindServer(host))
         return pFound;
-    auto pNew = std::make_unique<CServerRecord>(strHost, static_cast<std::size_t>(m_nMaxVisitedPerServer));
+    auto pNew =
+        std::make_unique<CServerRecord>(std::string(host), static_cast<std::size_t>(m_nMaxVisitedPerServer));
     CServerRecord* const pResult = pNew.get();
     // The table grows to one more than the limit; after that a new host replaces a random one
     // of the first m_nMaxServers slots, so the last slot is never the victim.
@@ -68,23 +69,33 @@ CServerRecord* CCrawlSession::FindOrCreateServer(const std::string& strHost) {
         std::unique_ptr<CServerRecord>& slot = m_Servers[static_cast<std::size_t>(nVictim)];
         m_nImageCount.fetch_sub(static_cast<int>(slot->m_ImageURLs.size()), std::memory_order_relaxed);
         m_nUnvisitedCount.fetch_sub(static_cast<int>(slot->m_Unvisited.size()), std::memory_order_relaxed);
-        m_HostIndex.erase(slot->m_strHost);
+        // The victim's index node is taken over by the new host, so an eviction allocates no node.
+        auto node = m_HostIndex.extract(slot->m_strHost);
+        node.key() = pResult->m_strHost;
+        node.mapped() = pResult;
         slot = std::move(pNew);
+        m_HostIndex.insert(std::move(node));
     } else {
         m_Servers.push_back(std::move(pNew));
+        m_HostIndex.emplace(pResult->m_strHost, pResult);
     }
-    m_HostIndex.emplace(pResult->m_strHost, pResult);
     return pResult;
 }
 
 bool CCrawlSession::AddUnvisitedURL(std::string strURL) {
+    return FileUnvisitedURL(strURL);
+}
+
+bool CCrawlSession::FileUnvisitedURL(std::string& strURL) {
     if (strURL.size() > kMaxURLLength)
         return false;
-    CParsedURL parsed;
-    if (!ParseURL(strURL, parsed))
+    CURLParts parts;
+    if (!SplitURL(strURL, parts))
         return false;
     std::lock_guard lock(m_mutex);
-    CServerRecord* const pEntry = FindOrCreateServer(parsed.strServer);
+    if (m_BlockedHosts.IsBlocked(parts.server))
+        return false;
+    CServerRecord* const pEntry = FindOrCreateServer(parts.server);
     if (static_cast<int>(pEntry->m_Unvisited.size()) >= m_nMaxUnvisitedPerServer)
         return false;
     if (Contains(pEntry->m_Unvisited, strURL) || pEntry->m_Visited.Contains(strURL))
@@ -100,26 +111,33 @@ bool CCrawlSession::AddImageURL(std::string strImageURL, std::string strPageURL)
     return AddImageURL(std::move(strImageURL), std::make_shared<const std::string>(std::move(strPageURL)));
 }
 
-bool CCrawlSession::AddImageURL(std::string strImageURL, std::shared_ptr<const std::string> pPageURL) {
+bool CCrawlSession::AddImageURL(std::string strImageURL, const std::shared_ptr<const std::string>& pPageURL) {
+    return FileImageURL(strImageURL, pPageURL);
+}
+
+bool CCrawlSession::FileImageURL(std::string& strImageURL,
+                                 const std::shared_ptr<const std::string>& pPageURL) {
     if (strImageURL.size() > kMaxURLLength || !pPageURL || pPageURL->size() > kMaxURLLength)
         return false;
-    CParsedURL parsed;
-    if (!ParseURL(strImageURL, parsed))
+    CURLParts parts;
+    if (!SplitURL(strImageURL, parts))
         return false;
     std::lock_guard lock(m_mutex);
-    CServerRecord* const pEntry = FindOrCreateServer(parsed.strServer);
+    if (m_BlockedHosts.IsBlocked(parts.server))
+        return false;
+    CServerRecord* const pEntry = FindOrCreateServer(parts.server);
     // A known picture keeps the page it was first seen on.
     if (Contains(pEntry->m_ImageURLs, strImageURL))
         return false;
     if (static_cast<int>(pEntry->m_ImageURLs.size()) < m_nMaxImagesPerServer) {
         pEntry->m_ImageURLs.push_back(std::move(strImageURL));
-        pEntry->m_ImagePages.push_back(std::move(pPageURL));
+        pEntry->m_ImagePages.push_back(pPageURL);
         m_nImageCount.fetch_add(1, std::memory_order_relaxed);
         return true;
     }
     const auto nVictim = static_cast<std::size_t>(Rand() % m_nMaxImagesPerServer);
     pEntry->m_ImageURLs[nVictim] = std::move(strImageURL);
-    pEntry->m_ImagePages[nVictim] = std::move(pPageURL);
+    pEntry->m_ImagePages[nVictim] = pPageURL;
     return false;
 }
 

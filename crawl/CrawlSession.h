@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ActivityRecord.h"
+#include "BlockedHosts.h"
 #include "HttpSession.h"
 #include "ServerEntry.h"
 #include "ServerRecord.h"
@@ -44,10 +46,18 @@ public:
     bool AddUnvisitedURL(std::string strURL);
     bool AddImageURL(std::string strImageURL, std::string strPageURL);
     // The same, for pictures that share the page URL they are filed with.
-    bool AddImageURL(std::string strImageURL, std::shared_ptr<const std::string> pPageURL);
+    bool AddImageURL(std::string strImageURL, const std::shared_ptr<const std::string>& pPageURL);
     std::string TakeUnvisitedURL(int nIndex);
     std::string GetImageURL(int nIndex, std::string& strImageURL, std::string& strPageURL);
     void ClearServers();
+
+    // Blocked servers: nothing on them is filed or requested.
+    CBlockedHosts& GetBlockedHosts() { return m_BlockedHosts; }
+    bool IsBlockedURL(const std::string& strURL) const { return m_BlockedHosts.IsBlockedURL(strURL); }
+    // Blocks the host or domain and drops the records it covers; the number of records dropped.
+    int BlockServer(const std::string& strRule);
+    // Drops the record of every host the rule covers, with all its lists; the number dropped.
+    int RemoveServer(const std::string& strRule);
 
     // A consistent copy of the whole table, taken under the store's lock.
     std::vector<CServerEntry> CopyServers() const;
@@ -103,10 +113,15 @@ public:
     // The session requests go through in the current mode: http only in the classic one, the
     // modern web's settings in the other. Both live as long as the crawler.
     CHttpSession& GetModeSession();
-    // In the modern mode, whether the URL may be requested: robots.txt allows it and its host's
-    // turn has come (false if the running flag drops meanwhile). Always true in the classic
-    // mode. Any thread may ask.
+    // Whether the URL may be requested: never on a blocked server; in the modern mode only when
+    // robots.txt allows it and its host's turn has come (false if the running flag drops
+    // meanwhile). Any thread may ask.
     bool MayRequest(const std::string& strURL);
+
+    // Pages fetched, pictures loaded and the last failure of the steps and loads through this
+    // crawler, for the status bar.
+    CActivityRecord& GetActivity() { return m_activity; }
+    const CActivityRecord& GetActivity() const { return m_activity; }
 
 private:
     // The URL a step takes by the mode, or false when there is none to take.
@@ -115,12 +130,20 @@ private:
     // Files a page reached by a redirect in its host's visited list, and takes it from the
     // unvisited one, so that it is not crawled again.
     void FileVisited(const std::string& strURL);
-    CServerRecord* FindServer(const std::string& strHost) const;
-    CServerRecord* FindOrCreateServer(const std::string& strHost);
-    static std::string AttributeValue(std::string_view line, std::string_view upperLine,
-                                      std::string_view upperName, std::size_t nStart);
+    // The two add operations, taking the URL's text only when they file it, so that the parser
+    // reuses a refused link's buffer for the next one.
+    bool FileUnvisitedURL(std::string& strURL);
+    bool FileImageURL(std::string& strImageURL, const std::shared_ptr<const std::string>& pPageURL);
+    CServerRecord* FindServer(std::string_view host) const;
+    CServerRecord* FindOrCreateServer(std::string_view host);
+    // The value of the attribute upperNameEq (upper-cased, ending in '=') in the tag from
+    // nStart, as a view into the line; empty when there is none.
+    static std::string_view AttributeValue(std::string_view line, std::string_view upperNameEq,
+                                           std::size_t nStart);
 
     mutable std::mutex m_mutex;
+    // Asked under m_mutex in the add paths, so that nothing is filed after a block takes hold.
+    CBlockedHosts m_BlockedHosts;
     std::vector<std::unique_ptr<CServerRecord>> m_Servers;
     // Each record by its host, the key a view of the record's own m_strHost.
     std::unordered_map<std::string_view, CServerRecord*> m_HostIndex;
@@ -139,4 +162,5 @@ private:
     std::atomic<bool> m_bModernWeb{false};
     std::unique_ptr<CHttpSession> m_pModernSession;
     std::unique_ptr<CModernWebManners> m_pManners;
+    CActivityRecord m_activity;
 };

@@ -1,5 +1,6 @@
 #include "CrawlSession.h"
 
+#include "FailureWords.h"
 #include "ParseURL.h"
 #include "Random.h"
 #include "Trace.h"
@@ -33,15 +34,22 @@ int CCrawlSession::CrawlStep(int nMode) {
     std::string strURL;
     if (!TakeStepURL(nMode, strURL))
         return 0;
+    // A Go To URL page, or one taken just before its server was blocked.
+    if (IsBlockedURL(strURL))
+        return 0;
     if (IsModernWeb())
         return ModernCrawlStep(strURL);
 
     CParsedURL parsed;
-    if (!ParseURL(strURL, parsed))
+    if (!ParseURL(strURL, parsed)) {
+        m_activity.NoteFailure(strURL + ": not an http address");
         return 0;
+    }
     SetCurrentPage(parsed.strServer, parsed.strObject);
-    if (parsed.nServiceType != SERVICE_HTTP)
+    if (parsed.nServiceType != SERVICE_HTTP) {
+        m_activity.NoteFailure(strURL + ": not an http address");
         return 0;
+    }
 
     // The server keeps a written port, so the page is asked of the port its URL names.
     const std::string strRequestURL = "http://" + parsed.strServer + parsed.strObject;
@@ -51,11 +59,16 @@ int CCrawlSession::CrawlStep(int nMode) {
         if (!pFile)
             return 0;
         // Redirects and errors are dropped unread.
-        if (pFile->GetStatusCode() == 200)
+        if (pFile->GetStatusCode() == 200) {
+            m_activity.NotePageFetched();
             nResult = ParsePage(pFile.get());
+        } else {
+            m_activity.NoteFailure(StatusFailureWords(strRequestURL, pFile->GetStatusCode(), false));
+        }
         pFile->Close();
-    } catch (const CTransferError&) {
+    } catch (const CTransferError& error) {
         Trace("Internet Exception...\n");
+        m_activity.NoteFailure(TransferFailureWords(error, strRequestURL));
         return 0;
     }
     return nResult;

@@ -3,13 +3,25 @@
 #include "ParseURL.h"
 #include "UpperCase.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace {
+
+// The first "/../" at or after nFrom, found by its dots: a URL has few of them, and many '/'.
+std::size_t FindParentStep(std::string_view text, std::size_t nFrom) {
+    for (std::size_t nDot = text.find('.', nFrom + 1);
+         nDot != std::string_view::npos && nDot + 2 < text.size(); nDot = text.find('.', nDot + 1))
+        if (text[nDot - 1] == '/' && text[nDot + 1] == '.' && text[nDot + 2] == '/')
+            return nDot - 1;
+    return std::string_view::npos;
+}
 
 // Collapses "dir/../" pairs one after the other, always the first "/../" of the text with the
 // directory before it; a step that would climb into "http://" rejects the link and leaves the
 // text as it stood then. Done in one pass, so a hostile link of megabytes costs linear time.
 bool CollapseParentSteps(std::string& strLink) {
-    if (strLink.find("/../") == std::string::npos)
+    if (FindParentStep(strLink, 0) == std::string::npos)
         return true;
     const std::string strText = std::move(strLink);
     std::string strOut; // the collapsed text so far; ends in '/' after every step
@@ -23,7 +35,7 @@ bool CollapseParentSteps(std::string& strLink) {
             nStep = strOut.size() - 1;
             nResume = nPos + 3;
         } else {
-            const std::size_t nFound = strText.find("/../", nPos);
+            const std::size_t nFound = FindParentStep(strText, nPos);
             if (nFound == std::string::npos) {
                 strOut.append(strText, nPos);
                 break;
@@ -47,6 +59,18 @@ bool CollapseParentSteps(std::string& strLink) {
     return true;
 }
 
+// Whether one of the media suffix texts stands anywhere in the URL, in any letter case.
+bool NamesMediaFile(std::string_view url) {
+    for (std::size_t nDot = url.find('.'); nDot != std::string_view::npos && url.size() - nDot >= 4;
+         nDot = url.find('.', nDot + 1)) {
+        const std::string_view ext = url.substr(nDot + 1, 3);
+        for (const std::string_view media : {"MPG", "GIF", "MOV", "WAV", "JPG", "RAM"})
+            if (EqualsUpperCased(ext, media))
+                return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool CCrawlSession::ResolveURL(std::string& strLink) const {
@@ -55,34 +79,36 @@ bool CCrawlSession::ResolveURL(std::string& strLink) const {
     if (!strLink.empty() && strLink.back() == '/')
         strLink.pop_back();
 
-    CParsedURL parsed;
-    if (ParseURL(strLink, parsed)) {
+    CURLParts parts;
+    if (SplitURL(strLink, parts)) {
         // Absolute links stay exactly as written; only HTTP is followed.
-        if (parsed.nServiceType != SERVICE_HTTP)
+        if (parts.nServiceType != SERVICE_HTTP)
             return false;
     } else if (strLink.empty()) {
         return false;
-    } else if (strLink.front() == '/') {
-        strLink.insert(0, "http://" + m_strCurrentHost);
     } else {
-        std::string strBase = "http://" + m_strCurrentHost;
-        if (const std::size_t nSlash = m_strCurrentPath.rfind('/'); nSlash != std::string::npos)
-            strBase.append(m_strCurrentPath, 0, nSlash);
-        strBase += '/';
-        strLink.insert(0, strBase);
+        // "http://" and the host, then for a relative path the page's directory and a '/'.
+        constexpr std::string_view kScheme = "http://";
+        const bool bRelative = strLink.front() != '/';
+        std::string_view directory;
+        if (const std::size_t nSlash = m_strCurrentPath.rfind('/'); bRelative && nSlash != std::string::npos)
+            directory = std::string_view(m_strCurrentPath).substr(0, nSlash);
+        const std::size_t nPrefix =
+            kScheme.size() + m_strCurrentHost.size() + directory.size() + (bRelative ? 1 : 0);
+        // One move of the link, however many parts the prefix has; the '/' that ends a
+        // relative prefix is the fill's own.
+        strLink.insert(0, nPrefix, '/');
+        char* p = strLink.data();
+        p = std::copy(kScheme.begin(), kScheme.end(), p);
+        p = std::copy(m_strCurrentHost.begin(), m_strCurrentHost.end(), p);
+        std::copy(directory.begin(), directory.end(), p);
     }
 
     return CollapseParentSteps(strLink);
 }
 
 bool CCrawlSession::IsCrawlableLink(std::string& strLink) const {
-    if (!ResolveURL(strLink))
-        return false;
-    const std::string strUpper = UpperCased(strLink);
-    for (const char* pszMedia : {".MPG", ".GIF", ".MOV", ".WAV", ".JPG", ".RAM"})
-        if (strUpper.find(pszMedia) != std::string::npos)
-            return false;
-    return true;
+    return ResolveURL(strLink) && !NamesMediaFile(strLink);
 }
 
 bool CCrawlSession::IsImageURL(std::string& strLink) const {
@@ -91,8 +117,9 @@ bool CCrawlSession::IsImageURL(std::string& strLink) const {
     if (strLink.size() < 4)
         return false;
     // The first occurrence of the suffix must be the end: a.gif/b.gif is not a picture.
-    for (const char* pszSuffix : {".GIF", ".gif", ".JPG", ".jpg"})
-        if (strLink.find(pszSuffix) == strLink.size() - 4)
-            return true;
+    const std::string_view suffix = std::string_view(strLink).substr(strLink.size() - 4);
+    for (const std::string_view picture : {".GIF", ".gif", ".JPG", ".jpg"})
+        if (suffix == picture)
+            return strLink.find(picture) == strLink.size() - 4;
     return false;
 }

@@ -1,5 +1,6 @@
 #include "CrawlSession.h"
 
+#include "FailureWords.h"
 #include "HttpRedirectFollower.h"
 #include "ModernPageParser.h"
 #include "ModernWebManners.h"
@@ -17,7 +18,7 @@ CHttpSession& CCrawlSession::GetModeSession() {
 }
 
 bool CCrawlSession::MayRequest(const std::string& strURL) {
-    return !IsModernWeb() || m_pManners->MayRequest(strURL);
+    return !IsBlockedURL(strURL) && (!IsModernWeb() || m_pManners->MayRequest(strURL));
 }
 
 void CCrawlSession::FileVisited(const std::string& strURL) {
@@ -51,7 +52,7 @@ int CCrawlSession::ModernCrawlStep(const std::string& strURL) {
     int nResult = 0;
     try {
         const CHttpRedirectFollower follower(*m_pModernSession, [this](const std::string& strNext) {
-            return m_pManners->MayRequest(strNext);
+            return !IsBlockedURL(strNext) && m_pManners->MayRequest(strNext);
         });
         const CHttpRedirectFollower::CResult result = follower.Open(strURL);
         if (!result.pResponse)
@@ -63,12 +64,17 @@ int CCrawlSession::ModernCrawlStep(const std::string& strURL) {
                 SetCurrentPage(parsed.strServer, parsed.strObject);
         }
         if (result.pResponse->GetStatusCode() == 200) {
+            m_activity.NotePageFetched();
             CParsingScope parsing(m_bParsing);
             nResult = CModernPageParser(*this, result.strFinalURL).ParsePage(result.pResponse.get());
+        } else {
+            m_activity.NoteFailure(
+                StatusFailureWords(result.strFinalURL, result.pResponse->GetStatusCode(), true));
         }
         result.pResponse->Close();
-    } catch (const CTransferError&) {
+    } catch (const CTransferError& error) {
         Trace("Internet Exception...\n");
+        m_activity.NoteFailure(TransferFailureWords(error, strURL));
         return 0;
     }
     return nResult;

@@ -5,39 +5,111 @@
 #include "SharedGlobals.h"
 #include "UpperCase.h"
 
+#include <cstring>
+
 namespace {
 
+constexpr std::size_t kNone = std::string_view::npos;
+
+// Where the first "<A ", "<FRAME " and "<IMG " of a line start, in any letter case.
+struct CFirstTags {
+    std::size_t nAnchor = kNone;
+    std::size_t nFrame = kNone;
+    std::size_t nImage = kNone;
+};
+
+// One walk over the line's '<', compared in place without an upper-cased copy; it ends as soon
+// as all three tags are found, since only the first of each is read.
+CFirstTags FindFirstTags(std::string_view line) {
+    CFirstTags tags;
+    const char* const pBegin = line.data();
+    const char* const pEnd = pBegin + line.size();
+    const char* p = pBegin;
+    int nLeft = 3;
+    while (nLeft > 0) {
+        const auto* pLt = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(pEnd - p)));
+        if (!pLt)
+            break;
+        p = pLt + 1;
+        const std::string_view name(p, static_cast<std::size_t>(pEnd - p));
+        const auto nAt = static_cast<std::size_t>(pLt - pBegin);
+        if (name.empty())
+            break;
+        switch (UpperAscii(name[0])) {
+        case 'A':
+            if (tags.nAnchor == kNone && name.size() >= 2 && name[1] == ' ') {
+                tags.nAnchor = nAt;
+                --nLeft;
+            }
+            break;
+        case 'F':
+            if (tags.nFrame == kNone && EqualsUpperCased(name.substr(1, 5), "RAME ")) {
+                tags.nFrame = nAt;
+                --nLeft;
+            }
+            break;
+        case 'I':
+            if (tags.nImage == kNone && EqualsUpperCased(name.substr(1, 3), "MG ")) {
+                tags.nImage = nAt;
+                --nLeft;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return tags;
+}
+
+// The first place at or after nFrom where upperNameEq (upper-cased, ending in '=') stands in
+// the line in any letter case and starts before nLimit; kNone if there is none. Every match
+// ends in its own '=', so walking the '=' in order finds the first match.
+std::size_t FindAttributeName(std::string_view line, std::string_view upperNameEq, std::size_t nFrom,
+                              std::size_t nLimit) {
+    const std::size_t nBefore = upperNameEq.size() - 1;
+    const std::string_view upperName = upperNameEq.substr(0, nBefore);
+    const std::size_t nEnd = std::min(line.size(), nLimit + nBefore);
+    std::size_t nEq = nFrom + nBefore;
+    while (nEq < nEnd) {
+        const auto* pEq = static_cast<const char*>(std::memchr(line.data() + nEq, '=', nEnd - nEq));
+        if (!pEq)
+            return kNone;
+        nEq = static_cast<std::size_t>(pEq - line.data());
+        if (EqualsUpperCased(line.substr(nEq - nBefore, nBefore), upperName))
+            return nEq - nBefore;
+        ++nEq;
+    }
+    return kNone;
+}
+
 struct CTagRule {
-    std::string_view tag;       // searched in the upper-cased line
+    std::size_t CFirstTags::*pnTag;
     std::string_view attribute; // upper-cased, with its "="
     bool bImage;
 };
 
 constexpr CTagRule kTagRules[] = {
-    {"<A ", "HREF=", false},
-    {"<FRAME ", "SRC=", false},
-    {"<IMG ", "SRC=", true},
+    {&CFirstTags::nAnchor, "HREF=", false},
+    {&CFirstTags::nFrame, "SRC=", false},
+    {&CFirstTags::nImage, "SRC=", true},
 };
 
 } // namespace
 
-// upperName carries its "=". Works on the caller's upper-cased copy so a line is upper-cased
-// once, however many tags it holds.
-std::string CCrawlSession::AttributeValue(std::string_view line, std::string_view upperLine,
-                                          std::string_view upperName, std::size_t nStart) {
-    if (nStart >= line.size())
+// The tag ends at the first '>' from nStart; the name must start before it. A quoted value may
+// run past that '>'.
+std::string_view CCrawlSession::AttributeValue(std::string_view line, std::string_view upperNameEq,
+                                               std::size_t nStart) {
+    if (nStart >= line.size() || upperNameEq.empty() || upperNameEq.back() != '=')
         return {};
-    const std::size_t nTagEnd = upperLine.find('>', nStart);
-    if (nTagEnd == std::string_view::npos)
+    const std::size_t nTagEnd = line.find('>', nStart);
+    if (nTagEnd == kNone)
         return {};
-    // A name without '>' can only lie before the tag's end if it is found within it.
-    const bool bNameHasGt = upperName.find('>') != std::string_view::npos;
-    const std::size_t nName =
-        bNameHasGt ? upperLine.find(upperName, nStart) : upperLine.substr(0, nTagEnd).find(upperName, nStart);
-    if (nName == std::string_view::npos || nName >= nTagEnd)
+    const std::size_t nName = FindAttributeName(line, upperNameEq, nStart, nTagEnd);
+    if (nName == kNone)
         return {};
 
-    std::size_t nValue = nName + upperName.size();
+    std::size_t nValue = nName + upperNameEq.size();
     if (nValue >= line.size())
         return {};
     std::size_t nEnd;
@@ -46,19 +118,20 @@ std::string CCrawlSession::AttributeValue(std::string_view line, std::string_vie
         ++nValue;
         nEnd = line.find(cFirst, nValue);
     } else {
-        nEnd = line.find_first_of(" >", nValue);
+        nEnd = nValue;
+        while (nEnd < line.size() && line[nEnd] != ' ' && line[nEnd] != '>')
+            ++nEnd;
     }
-    if (nEnd == std::string_view::npos || nEnd <= nValue)
+    if (nEnd >= line.size() || nEnd <= nValue)
         return {};
-    return std::string(line.substr(nValue, nEnd - nValue));
+    return line.substr(nValue, nEnd - nValue);
 }
 
 std::string CCrawlSession::GetAttributeValue(const std::string& strLine, const std::string& strName,
                                              int nStart) {
     if (strName.empty() || nStart < 0 || static_cast<std::size_t>(nStart) >= strLine.size())
         return {};
-    const std::string strUpperName = UpperCased(strName) + "=";
-    return AttributeValue(strLine, UpperCased(strLine), strUpperName, static_cast<std::size_t>(nStart));
+    return std::string(AttributeValue(strLine, UpperCased(strName) + "=", static_cast<std::size_t>(nStart)));
 }
 
 int CCrawlSession::ParsePage(CLineSource* pFile) {
@@ -70,22 +143,23 @@ int CCrawlSession::ParsePage(CLineSource* pFile) {
     const auto pPageURL = std::make_shared<const std::string>(GetCurrentURL());
     int nResult = 0;
     std::string strLine;
-    std::string strUpper;
+    std::string strValue;
     while (g_bRunning.load(std::memory_order_acquire) && pFile->ReadLine(strLine)) {
         nResult = 1;
-        UpperCaseInto(strLine, strUpper);
+        const CFirstTags tags = FindFirstTags(strLine);
         for (const CTagRule& rule : kTagRules) {
-            const std::size_t nTag = strUpper.find(rule.tag);
-            if (nTag == std::string::npos)
+            const std::size_t nTag = tags.*rule.pnTag;
+            if (nTag == kNone)
                 continue;
-            std::string strValue = AttributeValue(strLine, strUpper, rule.attribute, nTag + 1);
-            if (strValue.empty())
+            const std::string_view value = AttributeValue(strLine, rule.attribute, nTag + 1);
+            if (value.empty())
                 continue;
+            strValue.assign(value);
             if (rule.bImage) {
                 if (IsImageURL(strValue))
-                    AddImageURL(std::move(strValue), pPageURL);
+                    FileImageURL(strValue, pPageURL);
             } else if (IsCrawlableLink(strValue)) {
-                AddUnvisitedURL(std::move(strValue));
+                FileUnvisitedURL(strValue);
             }
         }
     }

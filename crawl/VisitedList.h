@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -20,14 +21,18 @@ public:
     // The URL must not be in the list already.
     void Add(std::string url);
 
-    std::size_t size() const { return m_URLs.size(); }
-    bool empty() const { return m_URLs.empty(); }
-    auto begin() const { return m_URLs.begin(); }
-    auto end() const { return m_URLs.end(); }
+    std::size_t size() const { return m_pURLs ? m_pURLs->size() : 0; }
+    bool empty() const { return size() == 0; }
+    auto begin() const { return URLs().begin(); }
+    auto end() const { return URLs().end(); }
 
 private:
+    const std::deque<std::string>& URLs() const;
+
     std::size_t m_nLimit;
-    // A deque never moves its elements on either end, so the views stay valid.
-    std::deque<std::string> m_URLs;
+    // Made at the first Add: most hosts the store meets are evicted before one of their pages is
+    // taken, and an empty deque still allocates. A deque never moves its elements on either end,
+    // so the views stay valid.
+    std::unique_ptr<std::deque<std::string>> m_pURLs;
     std::unordered_set<std::string_view> m_Index;
 };

@@ -24,6 +24,7 @@ bool IsLeftButtonEvent(const QEvent& event) {
 CAboutDlg::CAboutDlg(QWidget* pParent) : CKelvaneDialog(pParent), m_ui(std::make_unique<Ui::AboutDlg>()) {
     m_ui->setupUi(this);
     m_ui->labelVersion->setText(m_ui->labelVersion->text().arg(QStringLiteral(KELVANE_VERSION_TEXT)));
+    m_ui->labelMode->setText(m_ui->labelMode->text().arg(QStringLiteral(KELVANE_DEFAULT_MODE_TEXT)));
     m_ui->labelContact->setText(QStringLiteral("%1 (%2)").arg(QStringLiteral(KELVANE_CONTACT_NAME),
                                                               QStringLiteral(KELVANE_CONTACT_ADDRESS)));
     FinishLayout();

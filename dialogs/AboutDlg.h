@@ -8,8 +8,8 @@ namespace Ui {
 class AboutDlg;
 }
 
-// Dialog 100: the program's icon, version and contact. The contact line is blue and opens a
-// new mail message to the contact address when clicked.
+// Dialog 100: the program's icon, version, default mode and contact. The contact line is blue
+// and opens a new mail message to the contact address when clicked.
 class CAboutDlg : public CKelvaneDialog {
     Q_OBJECT
 

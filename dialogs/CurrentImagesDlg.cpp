@@ -18,6 +18,7 @@ CCurrentImagesDlg::CCurrentImagesDlg(QWidget* pParent)
     : CKelvaneDialog(pParent), m_ui(std::make_unique<Ui::CurrentImagesDlg>()) {
     m_ui->setupUi(this);
     FinishLayout();
+    MakeResizable(m_ui->listImages);
     connect(m_ui->radioCurrent, &QRadioButton::clicked, this, &CCurrentImagesDlg::OnCurrent);
     m_ui->listImages->viewport()->installEventFilter(this);
 }

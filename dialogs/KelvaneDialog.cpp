@@ -2,7 +2,10 @@
 
 #include "DataExchange.h"
 #include "DialogUnits.h"
+#include "ElidedToolTipDelegate.h"
+#include "GrowingLayout.h"
 
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QShowEvent>
 
@@ -14,6 +17,13 @@ void CKelvaneDialog::FinishLayout() {
     CDialogUnits::ApplyToForm(this);
     // No context help button and no resizing: a fixed frame with a caption and a close box.
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+}
+
+void CKelvaneDialog::MakeResizable(QAbstractItemView* pList) {
+    CGrowingLayout::Apply(this, pList);
+    pList->setItemDelegate(new CElidedToolTipDelegate(pList));
+    // The grip comes after the layout, which must not move it: the dialog keeps it in its corner.
+    setSizeGripEnabled(true);
 }
 
 bool CKelvaneDialog::UpdateData(bool bSaveAndValidate) {

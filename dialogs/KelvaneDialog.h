@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class CDataExchange;
+class QAbstractItemView;
 class QShowEvent;
 
 // Common ground of the program's dialogs: the layout is converted from dialog units, the
@@ -24,6 +25,9 @@ public slots:
 protected:
     // Call at the end of the constructor, once the layout is set up.
     void FinishLayout();
+    // For a listing, after FinishLayout: the dialog can be resized down to its designed size,
+    // and the list grows with it and tells an address it shows cut short as its tooltip.
+    void MakeResizable(QAbstractItemView* pList);
     // Runs each time the dialog is about to be shown. The default loads the members and
     // puts the focus on the first control in the tab order.
     virtual void OnInitDialog();

@@ -1,5 +1,6 @@
 #include "ServerListingDlg.h"
 
+#include "BlockedHosts.h"
 #include "CrawlSession.h"
 #include "OpenURL.h"
 #include "QtText.h"
@@ -37,6 +38,10 @@ CServerListingDlg::CServerListingDlg(QWidget* pParent)
     pHeader->setStretchLastSection(false);
     pHeader->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_ui->treeServers->viewport()->installEventFilter(this);
+    MakeResizable(m_ui->treeServers);
+    connect(m_ui->buttonBlock, &QPushButton::clicked, this, &CServerListingDlg::OnBlockServer);
+    connect(m_ui->treeServers, &QTreeWidget::itemSelectionChanged, this,
+            &CServerListingDlg::OnSelectionChanged);
 }
 
 CServerListingDlg::~CServerListingDlg() = default;
@@ -60,6 +65,34 @@ void CServerListingDlg::OnInitDialog() {
         hosts.append(pHost);
     }
     pTree->addTopLevelItems(hosts);
+    OnSelectionChanged();
+}
+
+void CServerListingDlg::OnSelectionChanged() {
+    m_ui->buttonBlock->setEnabled(m_fnBlockServer && !m_ui->treeServers->selectedItems().isEmpty());
+}
+
+void CServerListingDlg::OnBlockServer() {
+    const QList<QTreeWidgetItem*> selected = m_ui->treeServers->selectedItems();
+    if (selected.isEmpty() || !m_fnBlockServer)
+        return;
+    // Any item of a branch stands for its host.
+    QTreeWidgetItem* pHost = selected.first();
+    while (pHost->parent() != nullptr)
+        pHost = pHost->parent();
+    const std::string strRule =
+        CBlockedHosts::NormalizeRule(pHost->data(0, kTextRole).toByteArray().toStdString());
+    if (strRule.empty())
+        return;
+    m_fnBlockServer(strRule);
+    // The blocked branches leave the tree as they left the store.
+    QTreeWidget* pTree = m_ui->treeServers;
+    for (int i = pTree->topLevelItemCount() - 1; i >= 0; --i) {
+        const std::string strHost = pTree->topLevelItem(i)->data(0, kTextRole).toByteArray().toStdString();
+        if (CBlockedHosts::RuleCovers(strRule, strHost))
+            delete pTree->takeTopLevelItem(i);
+    }
+    OnSelectionChanged();
 }
 
 void CServerListingDlg::OnDblclkTree() {

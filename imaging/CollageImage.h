@@ -35,9 +35,11 @@ public:
     bool LoadFromURL(CDrawingContext* pDC, CHttpSession* pSession, const std::string& strImageURL,
                      const std::string& strPageURL);
     // The same load as the options ask: options.mayRequest is asked first (a refusal requests
-    // nothing); in modern mode the file's first bytes choose the decoder, transparency takes the
+    // nothing); in modern mode https is loaded too, redirects are followed (each hop asked of
+    // options.mayRequest first), the file's first bytes choose the decoder, transparency takes the
     // background colour, pictures under 16 x 16 are skipped and larger ones than the client are
-    // scaled down to fit it before the bitmap is made. Default options give the load above.
+    // scaled down to fit it before the bitmap is made; https addresses load too, and redirects are
+    // followed, mayRequest asked before each hop. Default options give the load above.
     bool LoadFromURL(CDrawingContext* pDC, CHttpSession* pSession, const std::string& strImageURL,
                      const std::string& strPageURL, const CPictureLoadOptions& options);
     // Decode a file into the picture's pixels; w and h are set by a successful decode.
@@ -72,4 +74,6 @@ private:
                      std::uint32_t nHeight, const CPictureLoadOptions& options);
 
     CBitmapBudget::CReservation m_bitmapBytes;
+    // Why a decoded picture was not made into a bitmap, or null.
+    const char* m_pszRefusal = nullptr;
 };

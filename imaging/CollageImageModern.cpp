@@ -73,6 +73,7 @@ bool CCollageImage::ShowDecoded(CDrawingContext* pDC, const unsigned char* pRGB,
     if (nWidth < kMinModernSide || nHeight < kMinModernSide) {
         Trace("Picture skipped: " + std::to_string(nWidth) + " x " + std::to_string(nHeight) +
               " is too small to show.\n");
+        m_pszRefusal = "too small to show";
         return false;
     }
     std::uint32_t nFitWidth = 0;

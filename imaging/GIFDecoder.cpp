@@ -4,13 +4,15 @@
 #include <mutex>
 #include <new>
 
-#include "GIFCodeReader.h"
+#include "GIFCodeStream.h"
 #include "GIFFile.h"
 #include "GIFImageDescriptor.h"
 #include "GIFLzwExpander.h"
 #include "GIFPalette.h"
 #include "GIFPixelWriter.h"
+#include "GIFScratch.h"
 #include "GIFScreen.h"
+#include "PixelBitmap.h"
 
 namespace {
 
@@ -67,17 +69,21 @@ bool CGIFDecoder::ReadPalette(CGIFFile& file, int nEntries, CGIFPalette& table, 
     return true;
 }
 
-bool CGIFDecoder::DecodeImageData(CGIFFile& file, unsigned char* pBuffer, std::uint32_t nWidth,
-                                  std::uint32_t nHeight, const CGIFPalette& table, bool bInterlaced,
-                                  CGIFLzwExpander& expander, std::uint8_t* pRowBuffer) {
+bool CGIFDecoder::DecodeImageData(CGIFFile& file, const CGIFImageDescriptor& image, const CGIFPalette& table,
+                                  void* pPixels, EGIFPixelFormat format, CGIFScratch& scratch) {
     const int nMinCodeSize = file.ReadByte();
     if (nMinCodeSize < 0) {
         return false;
     }
-    CGIFPixelWriter writer(pBuffer, nWidth, nHeight, bInterlaced, table, pRowBuffer);
-    CGIFCodeReader reader(file);
-    expander.DecodeImage(reader, nMinCodeSize, writer);
-    writer.Finish();
+    const std::size_t nPixels = std::size_t{image.nWidth} * image.nHeight;
+    // Room checked by DecodeImage before anything was read.
+    std::uint8_t* pIndices = scratch.Indices(CGIFLzwExpander::kRootBytes + nPixels + CGIFLzwExpander::kSlack);
+    CGIFPixelWriter writer(pPixels, format, image.nWidth, image.nHeight, image.bInterlaced, table);
+    CGIFCodeStream& stream = scratch.Stream();
+    stream.Reset(file);
+    const std::size_t nDecoded =
+        scratch.Expander().DecodeImage(stream, nMinCodeSize, pIndices, nPixels, writer);
+    writer.Finish(pIndices + CGIFLzwExpander::kRootBytes, nDecoded);
     return true;
 }
 
@@ -186,64 +192,100 @@ bool CGIFDecoder::ReadImageDescriptor(CGIFFile& file, CGIFImageDescriptor& image
     return true;
 }
 
-std::unique_ptr<unsigned char[]> CGIFDecoder::DecodeImage(CGIFFile& file, const CGIFImageDescriptor& image,
-                                                          const CGIFPalette& globalTable) {
-    const std::uint32_t w = image.nWidth;
-    const std::uint32_t h = image.nHeight;
+bool CGIFDecoder::CheckSize(const CGIFImageDescriptor& image) {
     // A few header bytes can claim a huge picture: refuse it before allocating.
-    const std::uint64_t nPixels = std::uint64_t{w} * h;
-    if (nPixels > m_nMaxPixels) {
+    if (std::uint64_t{image.nWidth} * image.nHeight > m_nMaxPixels) {
         m_strError = "Out of Memory in GIFRead";
-        return nullptr;
+        return false;
     }
-    std::unique_ptr<unsigned char[]> pBuffer(new (std::nothrow) unsigned char[nPixels * 3]);
-    // Each decode has tables of its own, so that decoders on different threads cannot meet.
-    std::unique_ptr<CGIFLzwExpander> pExpander(new (std::nothrow) CGIFLzwExpander);
-    std::unique_ptr<std::uint8_t[]> pRow(new (std::nothrow) std::uint8_t[w + CGIFPixelWriter::kStringRoom]);
-    if (!pBuffer || !pExpander || !pRow) {
-        m_strError = "Out of Memory in GIFRead";
-        return nullptr;
-    }
+    return true;
+}
 
+bool CGIFDecoder::DecodeImage(CGIFFile& file, const CGIFImageDescriptor& image,
+                              const CGIFPalette& globalTable, void* pPixels, EGIFPixelFormat format) {
+    const std::size_t nPixels = std::size_t{image.nWidth} * image.nHeight;
+    // Each decode has tables of its own, so that decoders on different threads cannot meet.
+    CGIFScratch::Ptr pScratch = CGIFScratch::Take();
+    if (!pScratch ||
+        pScratch->Indices(CGIFLzwExpander::kRootBytes + nPixels + CGIFLzwExpander::kSlack) == nullptr) {
+        m_strError = "Out of Memory in GIFRead";
+        return false;
+    }
     if (image.bLocalTable) {
         CGIFPalette localTable;
         int nRead = 0;
         if (!ReadPalette(file, image.nLocalTableSize, localTable, nRead)) {
             m_strError = "Error reading GIF colormap\nGiving up";
-            return nullptr;
+            return false;
         }
-        if (!DecodeImageData(file, pBuffer.get(), w, h, localTable, image.bInterlaced, *pExpander,
-                             pRow.get())) {
+        if (!DecodeImageData(file, image, localTable, pPixels, format, *pScratch)) {
             m_strError = "Error reading GIF file\nLocalColorMap\nGiving up";
-            return nullptr;
+            return false;
         }
-    } else if (!DecodeImageData(file, pBuffer.get(), w, h, globalTable, image.bInterlaced, *pExpander,
-                                pRow.get())) {
+    } else if (!DecodeImageData(file, image, globalTable, pPixels, format, *pScratch)) {
         m_strError = "Error reading GIF file\nGIFScreen Colormap\nGiving up";
-        return nullptr;
+        return false;
     }
-    return pBuffer;
+    return true;
 }
 
-std::unique_ptr<unsigned char[]> CGIFDecoder::Decode(CGIFFile& file, const std::string& strName,
-                                                     std::uint32_t& nWidth, std::uint32_t& nHeight) {
+bool CGIFDecoder::ReadToImage(CGIFFile& file, const std::string& strName, CGIFImageDescriptor& image,
+                              CGIFPalette& globalTable) {
     CGIFScreen screen;
-    CGIFPalette globalTable;
     if (!ReadHeader(file, strName) || !ReadScreen(file, screen, globalTable)) {
-        return nullptr;
+        return false;
     }
     if (!screen.HasSquarePixels()) {
         m_strError = "Non-square pixels in GIF image.\nIgnoring that fact...";
     }
+    return SkipToImage(file) && ReadImageDescriptor(file, image);
+}
+
+std::unique_ptr<unsigned char[]> CGIFDecoder::Decode(CGIFFile& file, const std::string& strName,
+                                                     std::uint32_t& nWidth, std::uint32_t& nHeight) {
     CGIFImageDescriptor image;
-    if (!SkipToImage(file) || !ReadImageDescriptor(file, image)) {
+    CGIFPalette globalTable;
+    if (!ReadToImage(file, strName, image, globalTable) || !CheckSize(image)) {
         return nullptr;
     }
-    std::unique_ptr<unsigned char[]> pBuffer = DecodeImage(file, image, globalTable);
-    // Only the first image is decoded; the rest of the file is left unread.
-    if (pBuffer) {
-        nWidth = image.nWidth;
-        nHeight = image.nHeight;
+    const std::size_t nBytes = std::size_t{image.nWidth} * image.nHeight * 3;
+    std::unique_ptr<unsigned char[]> pBuffer(new (std::nothrow) unsigned char[nBytes]);
+    if (!pBuffer) {
+        m_strError = "Out of Memory in GIFRead";
+        return nullptr;
     }
+    // Only the first image is decoded; the rest of the file is left unread.
+    if (!DecodeImage(file, image, globalTable, pBuffer.get(), EGIFPixelFormat::RGB24)) {
+        return nullptr;
+    }
+    nWidth = image.nWidth;
+    nHeight = image.nHeight;
     return pBuffer;
+}
+
+bool CGIFDecoder::GIFReadBitmap(const std::string& strPath, CPixelBitmap& bitmap, const CAdmit& admit) {
+    bitmap.Create(0, 0);
+    if (strPath.empty()) {
+        m_strError = "No Name Given";
+        return false;
+    }
+    CGIFFile file;
+    if (!file.Open(strPath)) {
+        m_strError = "Cant open GIF :\n" + strPath;
+        return false;
+    }
+    CGIFImageDescriptor image;
+    CGIFPalette globalTable;
+    if (!ReadToImage(file, strPath, image, globalTable) || !CheckSize(image)) {
+        return false;
+    }
+    if ((admit && !admit(image.nWidth, image.nHeight)) || !bitmap.Create(image.nWidth, image.nHeight)) {
+        m_strError = "Out of Memory in GIFRead";
+        return false;
+    }
+    if (!DecodeImage(file, image, globalTable, bitmap.Bits(), EGIFPixelFormat::XRGB32)) {
+        bitmap.Create(0, 0);
+        return false;
+    }
+    return true;
 }

@@ -37,7 +37,6 @@ int CGIFFile::ReadDataBlock(std::uint8_t* pBlock) {
     if (nLength < 0) {
         return -1;
     }
-    m_bEmptyBlock = nLength == 0;
     if (nLength > 0 && !Read(pBlock, static_cast<std::size_t>(nLength))) {
         return -1;
     }

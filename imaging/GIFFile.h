@@ -32,8 +32,6 @@ public:
     int ReadDataBlock(std::uint8_t* pBlock);
     // Discards sub-blocks up to the terminator or the end of the file.
     void SkipSubBlocks();
-    // Whether the last sub-block read had length 0.
-    bool EmptyBlock() const { return m_bEmptyBlock; }
 
 private:
     std::FILE* m_pFile = nullptr;
@@ -41,5 +39,4 @@ private:
     const std::uint8_t* m_pData = nullptr;
     std::size_t m_nSize = 0;
     std::size_t m_nPos = 0;
-    bool m_bEmptyBlock = false;
 };

@@ -3,50 +3,45 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 struct CGIFPalette;
 
-// Places the colour indices of one image, in code stream order, into the R, G, B output: row by row,
-// or in the four interlace passes (rows 0, 8, 16...; 4, 12...; 2, 6...; 1, 3...). Indices gather in a
-// row buffer and are painted a whole row at a time; indices past the last row are dropped.
+// The pixels an image is painted into: packed R, G, B bytes, or 32-bit pixels 0xffRRGGBB; either way
+// w x h pixels, rows top to bottom without gaps.
+enum class EGIFPixelFormat { RGB24, XRGB32 };
+
+// Paints the colour indices of one image, held in code stream order, into the output rows: row by
+// row, or in the four interlace passes (rows 0, 8, 16...; 4, 12...; 2, 6...; 1, 3...). Rows are
+// painted as they complete, while their indices are still in the cache.
 class CGIFPixelWriter {
 public:
-    // Room after Tail() for any one LZW string.
-    static constexpr std::size_t kStringRoom = 8192;
+    CGIFPixelWriter(void* pOutput, EGIFPixelFormat format, std::uint32_t nWidth, std::uint32_t nHeight,
+                    bool bInterlaced, const CGIFPalette& table);
 
-    CGIFPixelWriter(unsigned char* pOutput, std::uint32_t nWidth, std::uint32_t nHeight, bool bInterlaced,
-                    const CGIFPalette& table, std::uint8_t* pRowBuffer);
-
-    // Where the next indices go; at least kStringRoom bytes are free there.
-    std::uint8_t* Tail() { return m_pIndices + m_nColumn; }
-    // Takes the nCount indices just written at Tail(). True once the image is complete.
-    bool Advance(std::size_t nCount) {
-        m_nColumn += nCount;
-        return m_nColumn >= m_nWidth && FlushRows();
-    }
-    bool Put(std::uint8_t nIndex) {
-        m_pIndices[m_nColumn++] = nIndex;
-        return m_nColumn >= m_nWidth && FlushRows();
-    }
-    // Paints the pixels of a row left unfinished and clears every pixel the stream never reached.
-    void Finish();
+    // Paints the rows that the first nDecoded indices complete and that are not painted yet.
+    void PaintRows(const std::uint8_t* pIndices, std::size_t nDecoded);
+    // Paints what is left of the first nDecoded indices, a row left unfinished too, and clears every
+    // pixel the stream never reached.
+    void Finish(const std::uint8_t* pIndices, std::size_t nDecoded);
 
 private:
-    bool FlushRows();
-    void PaintRow(const std::uint8_t* pIndices, std::size_t nCount);
+    // Paints nCount indices into the pixels from pixel number nFirst on.
+    void PaintRun(const std::uint8_t* pIndices, std::size_t nFirst, std::size_t nCount);
+    void ClearRun(std::size_t nFirst, std::size_t nCount);
     // Moves to the next row in stream order; true when there is none.
     bool NextRow();
 
     unsigned char* m_pOutput;
+    EGIFPixelFormat m_format;
     std::size_t m_nWidth;
     std::size_t m_nHeight;
     bool m_bInterlaced;
-    std::uint8_t* m_pIndices;
-    std::size_t m_nColumn = 0;
+    // Rows painted so far, and the image row the next one goes to.
+    std::size_t m_nRowsPainted = 0;
     std::size_t m_nRow = 0;
     int m_nPass = 0;
     bool m_bComplete = false;
-    // Entry i: red, green, blue and a spare byte, so that a pixel is one 4-byte store.
-    std::array<std::array<std::uint8_t, 4>, 256> m_aColors{};
+    // The colour of each index as one word, in the output's own byte order: for RGB24 red, green,
+    // blue and a spare byte, so that a pixel is one 4-byte store.
+    std::array<std::uint32_t, 256> m_aColors{};
 };

@@ -17,8 +17,20 @@ CHandOffSlot<CCollageImage> g_pFinishedImage;
 std::atomic<std::int32_t> g_nImageIndex{0};
 std::atomic<CDrawingContext*> g_pSharedDC{nullptr};
 CLockedString g_strLoadingURL;
+CCollageSurface g_collageSurface;
 
 namespace {
+
+// The modern load: the collage's background and size as they are now, and the crawler's manners
+// before every request.
+CPictureLoadOptions ModernLoadOptions(CCrawlSession& crawler) {
+    CPictureLoadOptions options;
+    options.bModern = true;
+    options.background = g_collageSurface.GetBackground();
+    options.mayRequest = [&crawler](const std::string& strURL) { return crawler.MayRequest(strURL); };
+    g_collageSurface.GetClientSize(options.nClientWidth, options.nClientHeight);
+    return options;
+}
 
 // Loads one picture and hands it over. The picture is complete before it enters the slot, and
 // the slot is filled before the loading URL is emptied, so the view never sees a load end
@@ -28,11 +40,21 @@ void LoadOnePicture(CCrawlSession& crawler, CDrawingContext* pDC) {
     std::string strImageURL;
     std::string strPageURL;
     crawler.GetImageURL(g_nImageIndex.load(std::memory_order_acquire), strImageURL, strPageURL);
+    // Its server may have been blocked since the index was drawn.
+    if (crawler.IsBlockedURL(strImageURL))
+        return;
     g_strLoadingURL.Set(strImageURL);
     // Only an empty slot is filled: a picture waiting there is never overwritten, and the new one
     // is dropped.
-    if (pImage->LoadFromURL(pDC, &crawler, strImageURL, strPageURL))
+    const bool bModern = crawler.IsModernWeb();
+    CPictureLoadOptions options = bModern ? ModernLoadOptions(crawler) : CPictureLoadOptions();
+    options.pActivity = &crawler.GetActivity();
+    CHttpSession* pSession = bModern ? &crawler.GetModeSession() : &crawler;
+    if (pImage->LoadFromURL(pDC, pSession, strImageURL, strPageURL, options)) {
         pImage = g_pFinishedImage.Put(std::move(pImage));
+        if (!pImage)
+            crawler.GetActivity().NotePictureLoaded();
+    }
     g_strLoadingURL.Set(std::string());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CollageSurface.h"
 #include "HandOffSlot.h"
 #include "LockedString.h"
 
@@ -19,6 +20,8 @@ extern CHandOffSlot<CCollageImage> g_pFinishedImage;
 extern std::atomic<std::int32_t> g_nImageIndex;
 extern std::atomic<CDrawingContext*> g_pSharedDC;
 extern CLockedString g_strLoadingURL;
+// The view's background and client size, for the modern load's transparency and scaling.
+extern CCollageSurface g_collageSurface;
 
 // The image loading thread's procedure: loads the picture at g_nImageIndex through the crawler
 // and leaves it in g_pFinishedImage when complete. 0 after a run, 1 when the crawler is null;

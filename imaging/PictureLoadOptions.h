@@ -6,6 +6,8 @@
 
 #include "AlphaComposite.h"
 
+class CActivityRecord;
+
 // How one picture is loaded. The defaults are the classic load: the decoder chosen by the
 // address's ending, no scaling, no size floor, nothing asked before the request.
 struct CPictureLoadOptions {
@@ -20,6 +22,8 @@ struct CPictureLoadOptions {
     // The collage's client size in pixels; 0 on either side means no scaling.
     std::uint32_t nClientWidth = 0;
     std::uint32_t nClientHeight = 0;
+    // Where a failed load tells why in a few words; nowhere when null.
+    CActivityRecord* pActivity = nullptr;
 };
 
 // Spacers and tracking pixels are smaller than this on a side.

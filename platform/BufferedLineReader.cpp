@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+// Only bytes that Fill wrote are ever read, so the buffer starts uncleared: clearing it cost more
+// than receiving a small page.
 CBufferedLineReader::CBufferedLineReader(std::size_t nBufferSize)
-    : m_pBuffer(std::make_unique<char[]>(nBufferSize)), m_nCapacity(nBufferSize) {}
+    : m_pBuffer(std::make_unique_for_overwrite<char[]>(nBufferSize)), m_nCapacity(nBufferSize) {}
 
 CBufferedLineReader::~CBufferedLineReader() = default;
 

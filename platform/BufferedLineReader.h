@@ -25,6 +25,15 @@ protected:
     // Up to nCapacity more bytes of the body, 0 at its end. May throw CTransferError.
     virtual std::size_t Fill(char* pDest, std::size_t nCapacity) = 0;
 
+    // The buffer that Fill fills, for bytes that arrive before the first read: the derived class
+    // writes them at its start and says how many with Prefilled, before anything is read.
+    char* GetBuffer() { return m_pBuffer.get(); }
+    std::size_t GetBufferSize() const { return m_nCapacity; }
+    void Prefilled(std::size_t nBytes) {
+        m_nPos = 0;
+        m_nEnd = nBytes;
+    }
+
 private:
     bool Refill();
 

@@ -5,6 +5,7 @@
 #include "TransferError.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -19,6 +20,21 @@ constexpr int kPollMilliseconds = 100;
 
 std::string Milliseconds(std::chrono::milliseconds duration) {
     return std::to_string(duration.count()) + " ms";
+}
+
+// The kind of a failed transfer, from libcurl's result and the system's error on connecting.
+ETransferFailure FailureKind(int nResult, long nOsErrno) {
+    switch (nResult) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return ETransferFailure::RESOLVE;
+    case CURLE_COULDNT_CONNECT:
+        return nOsErrno == ECONNREFUSED ? ETransferFailure::REFUSED : ETransferFailure::CONNECT;
+    case CURLE_OPERATION_TIMEDOUT:
+        return ETransferFailure::TIMEOUT;
+    default:
+        return ETransferFailure::OTHER;
+    }
 }
 
 } // namespace
@@ -129,7 +145,14 @@ void CHttpResponse::Begin() {
     if (curl_multi_add_handle(m_pMulti, m_pEasy) != CURLM_OK)
         throw CTransferError("cannot start the transfer");
     m_bAdded = true;
-    Pump(&CHttpResponse::HeadersReady);
+    {
+        // Body bytes that come with the headers, as a small page's all do, go straight to the
+        // reader's buffer.
+        const CDestination destination(*this, GetBuffer(), GetBufferSize());
+        Pump(&CHttpResponse::HeadersReady);
+        if (m_nGot > 0)
+            Prefilled(m_nGot);
+    }
     if (!m_bHeadersDone)
         ThrowTransferFailure();
     const char* pszRedirect = nullptr;
@@ -156,8 +179,11 @@ void CHttpResponse::ThrowTransferFailure() const {
     if (!m_strBoundFailure.empty())
         FailOnBound(m_strBoundFailure);
     TraceTlsFailure();
+    long nOsErrno = 0;
+    curl_easy_getinfo(m_pEasy, CURLINFO_OS_ERRNO, &nOsErrno);
     throw CTransferError(m_nResult != CURLE_OK ? curl_easy_strerror(static_cast<CURLcode>(m_nResult))
-                                               : "transfer ended early");
+                                               : "transfer ended early",
+                         FailureKind(m_nResult, nOsErrno));
 }
 
 void CHttpResponse::FailOnBound(const std::string& strReason) {
@@ -168,7 +194,7 @@ void CHttpResponse::FailOnBound(const std::string& strReason) {
 void CHttpResponse::CheckWaitBounds(Clock::time_point tNow, Clock::time_point tWaitStart) {
     // Time the reader spent away does not count as silence of the server.
     if (tNow - std::max(m_tLastReceived, tWaitStart) >= m_settings.receiveTimeout)
-        throw CTransferError("nothing received in time");
+        throw CTransferError("nothing received in time", ETransferFailure::TIMEOUT);
     // The speed is measured over the time the reader waited, so a slow reader is not taken for
     // a slow server.
     const Clock::duration waited = m_waited + (tNow - tWaitStart);
@@ -202,7 +228,7 @@ void CHttpResponse::Pump(bool (CHttpResponse::*ready)() const) {
     } countWait{this, tWaitStart};
     for (;;) {
         if (!m_bRunning.load(std::memory_order_acquire))
-            throw CTransferError("transfer cancelled");
+            throw CTransferError("transfer cancelled", ETransferFailure::CANCELLED);
         // Checked on every pass, since a fast endless body never makes the reader wait.
         if (Clock::now() - m_tBegin >= m_settings.transferTimeout)
             FailOnBound("transfer not over after " + Milliseconds(m_settings.transferTimeout));
@@ -285,6 +311,18 @@ std::size_t CHttpResponse::OnBody(char* pData, std::size_t nSize, std::size_t nC
     return nTotal;
 }
 
+CHttpResponse::CDestination::CDestination(CHttpResponse& response, char* pDest, std::size_t nRoom)
+    : m_response(response) {
+    m_response.m_pDest = pDest;
+    m_response.m_nRoom = nRoom;
+    m_response.m_nGot = 0;
+}
+
+CHttpResponse::CDestination::~CDestination() {
+    m_response.m_pDest = nullptr;
+    m_response.m_nRoom = 0;
+}
+
 std::size_t CHttpResponse::TakePending() {
     const std::size_t nTake = std::min(m_Pending.size() - m_nPendingPos, m_nRoom - m_nGot);
     if (nTake == 0)
@@ -302,17 +340,7 @@ std::size_t CHttpResponse::TakePending() {
 std::size_t CHttpResponse::Fill(char* pDest, std::size_t nCapacity) {
     if (!m_pEasy || !m_bAdded || nCapacity == 0)
         return 0;
-    m_pDest = pDest;
-    m_nRoom = nCapacity;
-    m_nGot = 0;
-    struct CResetDest {
-        CHttpResponse* self;
-        ~CResetDest() {
-            self->m_pDest = nullptr;
-            self->m_nRoom = 0;
-        }
-    } resetDest{this};
-
+    const CDestination destination(*this, pDest, nCapacity);
     TakePending();
     if (m_Pending.empty() && m_bPaused) {
         // Resuming may hand over the held data at once, into the room that is left.

@@ -94,7 +94,16 @@ private:
     // libcurl's own words on why the transfer failed.
     std::vector<char> m_ErrorText;
 
-    // Where the body callback writes while Fill waits, and how much it wrote.
+    // Points the body callback at a destination for as long as it lives.
+    struct CDestination {
+        CDestination(CHttpResponse& response, char* pDest, std::size_t nRoom);
+        ~CDestination();
+        CDestination(const CDestination&) = delete;
+        CDestination& operator=(const CDestination&) = delete;
+        CHttpResponse& m_response;
+    };
+
+    // Where the body callback writes while Begin or Fill waits, and how much it wrote.
     char* m_pDest = nullptr;
     std::size_t m_nRoom = 0;
     std::size_t m_nGot = 0;

@@ -14,7 +14,7 @@ CHttpSession::~CHttpSession() = default;
 std::unique_ptr<CHttpResponse> CHttpSession::OpenURL(const std::string& strURL) {
     const std::atomic<bool>& bRunning = *m_pbRunning.load();
     if (!bRunning.load(std::memory_order_acquire))
-        throw CTransferError("transfer cancelled");
+        throw CTransferError("transfer cancelled", ETransferFailure::CANCELLED);
     auto pResponse = std::make_unique<CHttpResponse>(EncodeRequestURL(strURL), m_settings, bRunning);
     pResponse->Begin();
     return pResponse;

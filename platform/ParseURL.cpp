@@ -1,5 +1,6 @@
 #include "ParseURL.h"
 
+#include <array>
 #include <string_view>
 
 namespace {
@@ -69,7 +70,7 @@ bool ParsePort(std::string_view text, std::uint16_t& port) {
     return true;
 }
 
-bool IsForbiddenHostByte(unsigned char c) {
+constexpr bool IsForbiddenHostByte(unsigned char c) {
     if (c <= 0x20 || c == 0x7F)
         return true;
     switch (c) {
@@ -88,11 +89,26 @@ bool IsForbiddenHostByte(unsigned char c) {
     }
 }
 
+// What a byte means inside an authority, looked up once per byte.
+enum EAuthorityByte : std::uint8_t {
+    AUTHORITY_PLAIN = 0,
+    AUTHORITY_END = 1,       // '/', '?' or '#'
+    AUTHORITY_USER_END = 2,  // '@'
+    AUTHORITY_FORBIDDEN = 3, // never in a host
+};
+
+constexpr std::array<EAuthorityByte, 256> kAuthorityBytes = [] {
+    std::array<EAuthorityByte, 256> table{};
+    for (unsigned c = 0; c < table.size(); ++c)
+        table[c] = IsForbiddenHostByte(static_cast<unsigned char>(c)) ? AUTHORITY_FORBIDDEN : AUTHORITY_PLAIN;
+    table['/'] = table['?'] = table['#'] = AUTHORITY_END;
+    table['@'] = AUTHORITY_USER_END;
+    return table;
+}();
+
 } // namespace
 
-bool ParseURL(const std::string& strURL, CParsedURL& parsed) {
-    const std::string_view text(strURL);
-
+bool SplitURL(std::string_view text, CURLParts& parts) {
     // Scheme: a letter, then letters, digits, '+', '-', '.', up to ':'.
     if (text.empty() || !IsAsciiLetter(text[0]))
         return false;
@@ -110,22 +126,38 @@ bool ParseURL(const std::string& strURL, CParsedURL& parsed) {
     if (rest.substr(0, 2) != "//") {
         if (bWebScheme)
             return false;
-        parsed.nServiceType = service;
-        parsed.strServer.clear();
-        parsed.strObject = std::string(rest);
-        parsed.nPort = 0;
+        parts.nServiceType = service;
+        parts.server = {};
+        parts.objectText = rest;
+        parts.bHasAuthority = false;
+        parts.nPort = 0;
         return true;
     }
 
+    // The authority runs to the first '/', '?' or '#'; user name and password, up to its last
+    // '@', are never used. A forbidden byte after that '@' fails the host or, past it, the port,
+    // so one pass settles all three.
     const std::string_view afterSlashes = rest.substr(2);
-    const std::size_t authorityEnd = afterSlashes.find_first_of("/?#");
-    std::string_view authority = afterSlashes.substr(0, authorityEnd);
-    const std::string_view objectText =
-        authorityEnd == std::string_view::npos ? std::string_view() : afterSlashes.substr(authorityEnd);
-
-    // User name and password are never used.
-    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos)
-        authority = authority.substr(at + 1);
+    std::size_t authorityEnd = 0;
+    std::size_t authorityStart = 0;
+    bool bForbidden = false;
+    for (; authorityEnd < afterSlashes.size(); ++authorityEnd) {
+        const EAuthorityByte kind = kAuthorityBytes[static_cast<unsigned char>(afterSlashes[authorityEnd])];
+        if (kind == AUTHORITY_PLAIN)
+            continue;
+        if (kind == AUTHORITY_END)
+            break;
+        if (kind == AUTHORITY_USER_END) {
+            authorityStart = authorityEnd + 1;
+            bForbidden = false;
+        } else {
+            bForbidden = true;
+        }
+    }
+    if (bForbidden)
+        return false;
+    const std::string_view authority = afterSlashes.substr(authorityStart, authorityEnd - authorityStart);
+    const std::string_view objectText = afterSlashes.substr(authorityEnd);
 
     std::string_view host = authority;
     std::uint16_t port = DefaultPort(service);
@@ -147,18 +179,29 @@ bool ParseURL(const std::string& strURL, CParsedURL& parsed) {
 
     if (host.empty() && bWebScheme)
         return false;
-    for (char c : host)
-        if (IsForbiddenHostByte(static_cast<unsigned char>(c)))
-            return false;
 
-    parsed.nServiceType = service;
-    parsed.strServer = std::string(authority);
-    if (objectText.empty())
-        parsed.strObject = "/";
-    else if (objectText[0] == '?' || objectText[0] == '#')
-        parsed.strObject = "/" + std::string(objectText);
-    else
-        parsed.strObject = std::string(objectText);
-    parsed.nPort = port;
+    parts.nServiceType = service;
+    parts.server = authority;
+    parts.objectText = objectText;
+    parts.bHasAuthority = true;
+    parts.nPort = port;
+    return true;
+}
+
+bool ParseURL(const std::string& strURL, CParsedURL& parsed) {
+    CURLParts parts;
+    if (!SplitURL(strURL, parts))
+        return false;
+    // An object after an authority starts with '/': one is put before a bare query or fragment.
+    const bool bNeedsSlash = parts.bHasAuthority && (parts.objectText.empty() || parts.objectText[0] == '?' ||
+                                                     parts.objectText[0] == '#');
+    std::string strObject(bNeedsSlash ? "/" : "");
+    strObject.append(parts.objectText);
+    // Both copies are made before either field is written, as the text may be one of them.
+    std::string strServer(parts.server);
+    parsed.nServiceType = parts.nServiceType;
+    parsed.strServer = std::move(strServer);
+    parsed.strObject = std::move(strObject);
+    parsed.nPort = parts.nPort;
     return true;
 }

@@ -26,6 +26,8 @@ constexpr SMenuItem kEditMenu[] = {
 constexpr SMenuItem kViewMenu[] = {
     {"&Current Image URLs", ID_VIEW_CURRENTIMAGEURLS},
     {"&Server Listing", ID_VIEW_SERVERLISTING},
+    {"", 0},
+    {"&Full Screen\tF11", ID_VIEW_FULLSCREEN},
 };
 
 constexpr SMenuItem kCollageMenu[] = {
@@ -35,6 +37,10 @@ constexpr SMenuItem kCollageMenu[] = {
     {"Set &Pause Duration", ID_COLLAGE_SETPAUSEDURATION},
     {"Set &Background Color", ID_COLLAGE_SETBACKGROUNDCOLOR},
     {"&Go To URL...", ID_COLLAGE_GOTOURL},
+    {"", 0},
+    {"&Save Collage As...", ID_COLLAGE_SAVECOLLAGEAS},
+    {"", 0},
+    {"&Modern Web", ID_COLLAGE_MODERNWEB},
 };
 
 constexpr SMenuItem kHelpMenu[] = {

@@ -24,6 +24,11 @@ inline constexpr unsigned ID_COLLAGE_SETBACKGROUNDCOLOR = 32775;
 inline constexpr unsigned ID_COLLAGE_GOTOURL = 32776;
 inline constexpr unsigned ID_COLLAGE_SETPAUSEDURATION = 32777;
 inline constexpr unsigned ID_VIEW_SERVERLISTING = 32778;
+inline constexpr unsigned ID_VIEW_FULLSCREEN = 32795;
+
+// Collage commands beyond the classic set, numbered apart from it.
+inline constexpr unsigned ID_COLLAGE_SAVECOLLAGEAS = 32790;
+inline constexpr unsigned ID_COLLAGE_MODERNWEB = 32779;
 
 // Standard commands
 inline constexpr unsigned ID_FILE_NEW = 57600;

@@ -10,8 +10,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format clang-tidy
   libgif-dev libstb-dev libspng-dev libwebp-dev
-  xvfb xauth x11-utils imagemagick
+  xvfb xauth x11-utils imagemagick libxcb1-dev
   python3 python3-pil openssl ca-certificates libssl-dev zlib1g-dev
+  appstream desktop-file-utils dpkg-dev man-db bsdextrautils
 )
 
 missing=()

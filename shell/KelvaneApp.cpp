@@ -7,6 +7,7 @@
 #include "KelvaneMessageBox.h"
 #include "MainFrame.h"
 #include "QtText.h"
+#include "Random.h"
 #include "RecentFileList.h"
 #include "Resource.h"
 #include "StringTable.h"
@@ -17,6 +18,8 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <vector>
@@ -49,6 +52,15 @@ bool AnswerWithoutWindow(const CCommandLineInfo& cmdInfo, const std::string& str
     else
         return false;
     return true;
+}
+
+// Classic runs draw the generator's known sequence; modern ones wander differently on every start
+// unless a seed asks for a repeat. Done before any worker starts, so that each one starts from it.
+void SeedRandomForRun(const CCommandLineInfo& cmdInfo) {
+    if (cmdInfo.m_nRandomSeed)
+        SeedRandom(*cmdInfo.m_nRandomSeed);
+    else if (cmdInfo.m_bModernWeb)
+        SeedRandom(static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
 }
 
 int ReportUsageError(const CCommandLineInfo& cmdInfo, const std::string& strProgram) {
@@ -91,15 +103,54 @@ bool CKelvaneApp::InitInstance(const CCommandLineInfo& cmdInfo) {
         return false;
     }
 
-    m_pMainFrame = std::make_unique<CMainFrame>(cmdInfo.m_strStartPage, cmdInfo.m_strSeedImageURL);
+    const SCrawlModeSettings crawlMode{cmdInfo.m_bModernWeb, cmdInfo.m_hostInterval};
+    m_pMainFrame =
+        std::make_unique<CMainFrame>(cmdInfo.m_strStartPage, cmdInfo.m_strSeedImageURL, nullptr, crawlMode);
     connect(m_pMainFrame.get(), &CMainFrame::AboutRequested, this, &CKelvaneApp::OnAppAbout);
     connect(m_pMainFrame.get(), &CMainFrame::RecentFileChosen, this, &CKelvaneApp::OnOpenRecentFile);
     connect(m_pMainFrame.get(), &CMainFrame::FilesDropped, this, &CKelvaneApp::OnDropFiles);
     RecentFilesChanged();
 
-    m_pMainFrame->show();
+    if (!ShowMainFrame(cmdInfo))
+        return false;
     m_pMainFrame->update();
-    m_pMainFrame->setAcceptDrops(true);
+    return true;
+}
+
+bool CKelvaneApp::ShowMainFrame(const CCommandLineInfo& cmdInfo) {
+    std::uint32_t nWindowId = cmdInfo.m_nWindowId;
+    if (nWindowId == 0) {
+        // A screensaver names its window for the module in the environment.
+        const QByteArray saverWindow = qgetenv("XSCREENSAVER_WINDOW");
+        if (!saverWindow.isEmpty()) {
+            const auto nSaverWindow = CCommandLineInfo::ParseWindowId(saverWindow.toStdString());
+            if (!nSaverWindow) {
+                std::cerr << "kelvane: XSCREENSAVER_WINDOW='" << saverWindow.toStdString()
+                          << "' is not an X11 window id\n";
+                return false;
+            }
+            nWindowId = *nSaverWindow;
+        }
+    }
+    if (nWindowId != 0) {
+        std::string strError;
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            strError = "drawing into another window needs an X11 display";
+        else
+            m_pMainFrame->FillWindow(nWindowId, strError);
+        if (!strError.empty()) {
+            std::cerr << "kelvane: " << strError << "\n";
+            return false;
+        }
+    } else if (cmdInfo.m_bRoot) {
+        m_pMainFrame->CoverScreen();
+    } else {
+        if (cmdInfo.m_bFullScreen)
+            m_pMainFrame->SetFullScreen(true);
+        else
+            m_pMainFrame->show();
+        m_pMainFrame->setAcceptDrops(true);
+    }
     return true;
 }
 
@@ -171,6 +222,7 @@ int CKelvaneApp::Run(int argc, char** argv) {
         return ReportUsageError(cmdInfo, strProgram);
     if (cmdInfo.m_bVerbose)
         SetTraceEnabled(true);
+    SeedRandomForRun(cmdInfo);
 
     // Made before the application object, so that a signal during its shutdown wait changes nothing.
     CTerminationSignals terminationSignals;

@@ -49,6 +49,9 @@ public slots:
     void OnTerminationSignal();
 
 private:
+    // In a window, in full screen, or as a screensaver module; false when the window that
+    // the screensaver names cannot be used (the reason is on standard error).
+    bool ShowMainFrame(const CCommandLineInfo& cmdInfo);
     void OnOpenRecentFile(int nIndex);
     void OnDropFiles(const QStringList& arrPaths);
     void RecentFilesChanged();

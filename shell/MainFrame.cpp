@@ -8,6 +8,7 @@
 #include "Resource.h"
 #include "StatusPane.h"
 #include "StringTable.h"
+#include "X11Window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,7 +20,9 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProxyStyle>
+#include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QUrl>
 #include <QWindow>
 
@@ -52,6 +55,7 @@ constexpr SViewCommand kViewCommands[] = {
     {ID_COLLAGE_SETPAUSEDURATION, &CKelvaneView::OnSetPause},
     {ID_COLLAGE_SETBACKGROUNDCOLOR, &CKelvaneView::OnSetBackground},
     {ID_COLLAGE_GOTOURL, &CKelvaneView::OnGoToURL},
+    {ID_COLLAGE_SAVECOLLAGEAS, &CKelvaneView::OnSaveCollageAs},
 };
 
 // Commands that stay grey whatever happens: the document is never new, opened from a file
@@ -63,7 +67,8 @@ constexpr unsigned kDisabledCommands[] = {
 
 } // namespace
 
-CMainFrame::CMainFrame(const std::string& strStartPage, const std::string& strSeedImageURL, QWidget* pParent)
+CMainFrame::CMainFrame(const std::string& strStartPage, const std::string& strSeedImageURL, QWidget* pParent,
+                       const SCrawlModeSettings& crawlMode)
     : QMainWindow(pParent) {
     PreCreateWindow();
     BuildMenus();
@@ -73,19 +78,39 @@ CMainFrame::CMainFrame(const std::string& strStartPage, const std::string& strSe
     m_wndStatusBar->setObjectName(QStringLiteral("StatusBar%1").arg(AFX_IDW_STATUS_BAR));
     m_pPane = new CStatusPane(m_wndStatusBar);
     m_wndStatusBar->addWidget(m_pPane, 1);
+    // Half the bar beside pane 0, whatever it says: a long failure is elided, never widens it.
+    m_pActivityPane = new CStatusPane(m_wndStatusBar);
+    m_pActivityPane->setObjectName(QStringLiteral("ActivityPane"));
+    m_wndStatusBar->addPermanentWidget(m_pActivityPane, 1);
     setStatusBar(m_wndStatusBar);
     SetPaneText(0, ToQString(LoadResourceString(AFX_IDS_IDLEMESSAGE)));
 
-    m_pView = new CKelvaneView(strStartPage, strSeedImageURL, this);
+    m_pView = new CKelvaneView(strStartPage, strSeedImageURL, this, crawlMode);
     setCentralWidget(m_pView);
     m_pView->setFocus();
     connect(m_pView, &CKelvaneView::StatusTextChanged, this, &CMainFrame::OnStatusTextChanged);
+    connect(m_pView, &CKelvaneView::ActivityTextChanged, m_pActivityPane, &CStatusPane::SetFullText);
+    m_pActivityPane->SetFullText(m_pView->GetActivityText());
     BindViewCommands();
     OnUpdateCollageActive();
+    BuildModernWebCommand();
 }
 
 CMainFrame::~CMainFrame() {
     DestroyView();
+    ReleaseHostWindow();
+}
+
+void CMainFrame::ReleaseHostWindow() {
+    // The host owns its child windows: this one leaves it before the host's proxy goes, so that
+    // each is destroyed once.
+    if (!m_pHostWindow)
+        return;
+    if (m_pHostSizeTimer)
+        m_pHostSizeTimer->stop();
+    if (QWindow* pWindow = windowHandle())
+        pWindow->setParent(nullptr);
+    m_pHostWindow.reset();
 }
 
 void CMainFrame::PreCreateWindow() {
@@ -137,6 +162,9 @@ void CMainFrame::BuildMenus() {
     QAction* pActive = CommandAction(ID_COLLAGE_ACTIVE);
     pActive->setCheckable(true);
     connect(pActive, &QAction::triggered, this, &CMainFrame::OnCollageActive);
+    QAction* pFullScreen = CommandAction(ID_VIEW_FULLSCREEN);
+    pFullScreen->setCheckable(true);
+    connect(pFullScreen, &QAction::triggered, this, &CMainFrame::OnViewFullScreen);
 }
 
 void CMainFrame::BuildAccelerators() {
@@ -154,6 +182,8 @@ void CMainFrame::BuildAccelerators() {
         }
         pAction->setShortcuts(keys);
         pAction->setShortcutContext(Qt::WindowShortcut);
+        // The window carries every key too, so that they still work with the menu bar hidden.
+        addAction(pAction);
     }
     for (unsigned nID : kDisabledCommands) {
         if (QAction* pAction = CommandAction(nID))
@@ -176,9 +206,13 @@ QAction* CMainFrame::CommandAction(unsigned nID) const {
 void CMainFrame::SetPaneText(int nIndex, const QString& strText) {
     if (nIndex == 0)
         m_pPane->SetFullText(strText);
+    else if (nIndex == 1)
+        m_pActivityPane->SetFullText(strText);
 }
 
 QString CMainFrame::GetPaneText(int nIndex) const {
+    if (nIndex == 1)
+        return m_pActivityPane->FullText();
     return nIndex == 0 ? m_pPane->FullText() : QString();
 }
 
@@ -195,6 +229,11 @@ void CMainFrame::OnMenuSelect(QAction* pAction) {
 }
 
 void CMainFrame::OnExitMenu() {
+    // No tick comes while the collage is off to write over "Ready", so it says paused instead.
+    if (m_pView && !m_pView->IsCollageActive()) {
+        SetPaneText(0, ToQString(m_pView->GetStatusText()));
+        return;
+    }
     SetPaneText(0, ToQString(LoadResourceString(AFX_IDS_IDLEMESSAGE)));
 }
 
@@ -206,6 +245,98 @@ void CMainFrame::OnCollageActive() {
     if (m_pView)
         m_pView->OnCollageActive();
     OnUpdateCollageActive();
+}
+
+void CMainFrame::OnViewFullScreen() {
+    SetFullScreen(!m_bFullScreen);
+}
+
+void CMainFrame::SetFullScreen(bool bFullScreen) {
+    m_bFullScreen = bFullScreen;
+    CommandAction(ID_VIEW_FULLSCREEN)->setChecked(bFullScreen);
+    menuBar()->setVisible(!bFullScreen);
+    m_wndStatusBar->setVisible(!bFullScreen);
+    if (bFullScreen)
+        showFullScreen();
+    else
+        showNormal();
+}
+
+void CMainFrame::ShowCollageOnly() {
+    menuBar()->hide();
+    m_wndStatusBar->hide();
+    // Input belongs to the screensaver: a click must not open a browser over a locked screen.
+    if (m_pView) {
+        m_pView->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_pView->SetShutdownNoticeShown(false);
+    }
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+}
+
+bool CMainFrame::FillWindow(std::uint32_t nWindowId, std::string& strError) {
+    if (!CX11Window::Size(nWindowId)) {
+        strError = "there is no X11 window " + std::to_string(nWindowId) + " on this display";
+        return false;
+    }
+    QWindow* pHost = QWindow::fromWinId(static_cast<WId>(nWindowId));
+    if (pHost == nullptr) {
+        strError = "the X11 window " + std::to_string(nWindowId) + " cannot be used";
+        return false;
+    }
+    m_pHostWindow.reset(pHost);
+    m_nHostWindowId = nWindowId;
+    ShowCollageOnly();
+    m_bFrameFitted = true; // the host's size, not the usual first size
+    winId();
+    windowHandle()->setParent(pHost);
+    FollowHostSize();
+    show();
+    // A foreign window sends no resize events to this process: its size is checked instead.
+    m_pHostSizeTimer = new QTimer(this);
+    connect(m_pHostSizeTimer, &QTimer::timeout, this, &CMainFrame::FollowHostSize);
+    m_pHostSizeTimer->start(500);
+    return true;
+}
+
+void CMainFrame::FollowHostSize() {
+    // A host that has gone leaves this window with nothing to show in: the program ends.
+    // A window inside another is never the last one closed, so the program is asked to end.
+    const std::optional<QSize> size = CX11Window::Size(m_nHostWindowId);
+    if (!size) {
+        close();
+        QCoreApplication::quit();
+        return;
+    }
+    if (geometry() != QRect(QPoint(0, 0), *size))
+        setGeometry(QRect(QPoint(0, 0), *size));
+}
+
+void CMainFrame::CoverScreen() {
+    ShowCollageOnly();
+    m_bFrameFitted = true;
+    setWindowFlags(windowFlags() | Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint);
+    setGeometry(screen()->geometry());
+    show();
+}
+
+void CMainFrame::BuildModernWebCommand() {
+    QAction* pModern = CommandAction(ID_COLLAGE_MODERNWEB);
+    pModern->setCheckable(true);
+    connect(pModern, &QAction::triggered, this, &CMainFrame::OnModernWeb);
+    if (auto* pMenu = qobject_cast<QMenu*>(pModern->parent()))
+        connect(pMenu, &QMenu::aboutToShow, this, &CMainFrame::OnUpdateModernWeb);
+    OnUpdateModernWeb();
+}
+
+void CMainFrame::OnUpdateModernWeb() {
+    CommandAction(ID_COLLAGE_MODERNWEB)->setChecked(m_pView && m_pView->GetCrawler().IsModernWeb());
+}
+
+void CMainFrame::OnModernWeb() {
+    // The next crawl step and the next picture download take the new mode.
+    if (m_pView)
+        m_pView->GetCrawler().SetModernWeb(!m_pView->GetCrawler().IsModernWeb());
+    OnUpdateModernWeb();
 }
 
 void CMainFrame::SetRecentFiles(const CRecentFileList& recentFiles) {

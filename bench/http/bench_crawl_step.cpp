@@ -1,5 +1,9 @@
 // Crawl steps per second over a generated loopback site, as a ratio to a plain libcurl loop
-// that fetches the same URLs in the same order through one reused handle.
+// that fetches the same URLs in the same order through one reused handle (the session makes a
+// handle for each request, since libcurl 7.88 cannot safely reuse one). The peer only fetches:
+// a crawl step also reads its page line by line and files what it links to, so the ratio on the
+// linked site is that of the whole step, parse included, and the link-free site, whose pages are
+// as long but hold no tag, gives the share of the step that is HTTP and line reading.
 
 #include "CrawlSession.h"
 #include "HttpSession.h"
@@ -13,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +49,15 @@ std::string MakePage(int nPage) {
     return strPage + "</BODY></HTML>\r\n";
 }
 
+// A page as long as MakePage's, all text: the parser finds nothing to file.
+std::string MakePlainPage(int nPage) {
+    std::string strPage = "<HTML><HEAD><TITLE>Page " + std::to_string(nPage) + "</TITLE></HEAD><BODY>\r\n";
+    for (int nLine = 0; nLine < kFillerLines; ++nLine)
+        strPage +=
+            "Some words of text that a page holds between its links, line " + std::to_string(nLine) + ".\r\n";
+    return strPage + "</BODY></HTML>\r\n";
+}
+
 std::size_t Discard(char*, std::size_t nSize, std::size_t nCount, void* pTotal) {
     *static_cast<std::size_t*>(pTotal) += nSize * nCount;
     return nSize * nCount;
@@ -52,11 +66,15 @@ std::size_t Discard(char*, std::size_t nSize, std::size_t nCount, void* pTotal) 
 struct CSite {
     CLoopbackProxyBypass proxyBypass; // first, so it is in place before any request
 
-    CSite() {
-        for (int i = 0; i < kPages; ++i)
-            server.SetPage("/p" + std::to_string(i) + ".html", MakePage(i));
+    explicit CSite(const std::function<std::string(int)>& makePage) {
+        for (int i = 0; i < kPages; ++i) {
+            const std::string strTarget = "/p" + std::to_string(i) + ".html";
+            server.SetPage(strTarget, makePage(i));
+            urls.push_back(server.GetURL(strTarget));
+        }
     }
     CTestHttpServer server;
+    std::vector<std::string> urls; // of pages 0, 1, 2, ...
 };
 
 // The peer: the same URLs in the same order through one reused libcurl handle.
@@ -68,8 +86,10 @@ void FetchAllWithCurl(CURL* pCurl, const std::vector<std::string>& urls, benchma
     }
 }
 
-void BM_CrawlStepVersusCurl(benchmark::State& state) {
-    static CSite s_site;
+// Before each step `feed` gets the crawler and the number of steps made, and says whether to go on;
+// after at most kPages steps the peer fetches the URLs the steps took.
+using Feed = std::function<bool(CCrawlSession&, std::size_t)>;
+void CrawlVersusCurl(benchmark::State& state, const std::string& strFirstURL, const Feed& feed) {
     g_bRunning.store(true);
     CURL* pCurl = curl_easy_init();
     std::size_t nBytes = 0;
@@ -83,10 +103,10 @@ void BM_CrawlStepVersusCurl(benchmark::State& state) {
     std::int64_t nSteps = 0, nFetches = 0;
     for ([[maybe_unused]] auto _ : state) {
         CCrawlSession crawler;
-        crawler.AddUnvisitedURL(s_site.server.GetURL("/p0.html"));
+        crawler.AddUnvisitedURL(strFirstURL);
         std::vector<std::string> urls;
         const auto tCrawl = Clock::now();
-        while (crawler.GetUnvisitedCount() != 0 && urls.size() < kPages) {
+        while (urls.size() < kPages && feed(crawler, urls.size())) {
             benchmark::DoNotOptimize(crawler.CrawlStep(CRAWL_RANDOM));
             urls.push_back(crawler.GetCurrentURL());
         }
@@ -108,14 +128,34 @@ void BM_CrawlStepVersusCurl(benchmark::State& state) {
     state.counters["steps_per_crawl"] = static_cast<double>(nSteps) / static_cast<double>(state.iterations());
 }
 
+// The whole step: fetch, read and parse a page of links, file what it finds.
+void BM_CrawlStepVersusCurl(benchmark::State& state) {
+    static CSite s_site(MakePage);
+    state.SetLabel("step parses, peer only fetches");
+    CrawlVersusCurl(state, s_site.urls[0],
+                    [](CCrawlSession& crawler, std::size_t) { return crawler.GetUnvisitedCount() != 0; });
+}
+
+// The step on pages without links: the HTTP part and the reading of the lines. Such pages leave
+// the store empty, so each step is sent to its page as Go To URL sends one.
+void BM_CrawlStepNoLinksVersusCurl(benchmark::State& state) {
+    static CSite s_site(MakePlainPage);
+    state.SetLabel("pages without links");
+    CrawlVersusCurl(state, s_site.urls[0], [](CCrawlSession& crawler, std::size_t nStep) {
+        if (nStep > 0)
+            crawler.SetNextURL(s_site.urls[nStep]);
+        return true;
+    });
+}
+
 // The HTTP layer alone: the same kind of URL list opened through the session and read as lines.
 void BM_SessionLinesVersusCurl(benchmark::State& state) {
-    static CSite s_site;
+    static CSite s_site(MakePage);
     g_bRunning.store(true);
     std::vector<std::string> urls;
     urls.reserve(kPages);
     for (int i = 0; i < kPages; ++i)
-        urls.push_back(s_site.server.GetURL("/p" + std::to_string((i * 37) % kPages) + ".html"));
+        urls.push_back(s_site.urls[static_cast<std::size_t>((i * 37) % kPages)]);
     CURL* pCurl = curl_easy_init();
     std::size_t nBytes = 0;
     curl_easy_setopt(pCurl, CURLOPT_NOSIGNAL, 1L);
@@ -149,6 +189,7 @@ void BM_SessionLinesVersusCurl(benchmark::State& state) {
 }
 
 BENCHMARK(BM_CrawlStepVersusCurl)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CrawlStepNoLinksVersusCurl)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SessionLinesVersusCurl)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace

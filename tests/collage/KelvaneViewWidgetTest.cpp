@@ -112,29 +112,110 @@ private slots:
     }
 
     void statusTextTellsCrawlingOrLoading() {
-        auto pView = MakeView("ftp://127.0.0.1/start.html");
-        QVERIFY(WaitForWorkers());
+        // The start page never answers, so the crawl thread stays on it.
+        const CLoopbackProxyBypass proxyBypass;
+        CTestHttpServer server;
+        server.SetRoute("/start.html", CTestRoute::Fault(CTestRoute::FAULT_HOLD));
+        const std::string strStart = server.GetURL("/start.html");
+        const QString strCrawling = QString::fromStdString("Crawling: " + strStart);
+        auto pView = MakeView(strStart);
+        QVERIFY(server.WaitForRequests(1, std::chrono::seconds(10)));
         QSignalSpy spy(pView.get(), &CKelvaneView::StatusTextChanged);
         pView->OnTimer(CKelvaneView::kCollageTimerID);
-        QCOMPARE(pView->GetStatusText(), std::string("Crawling: ftp://127.0.0.1/start.html"));
+        QCOMPARE(pView->GetStatusText(), strCrawling.toStdString());
         g_strLoadingURL.Set("http://127.0.0.1/a.gif");
         pView->OnTimer(CKelvaneView::kCollageTimerID);
         QCOMPARE(pView->GetStatusText(), std::string("Loading: http://127.0.0.1/a.gif"));
         g_strLoadingURL.Set({});
         pView->OnTimer(CKelvaneView::kCollageTimerID);
         QCOMPARE(spy.count(), 3);
-        QCOMPARE(spy.at(0).at(0).toString(), QString("Crawling: ftp://127.0.0.1/start.html"));
+        QCOMPARE(spy.at(0).at(0).toString(), strCrawling);
         QCOMPARE(spy.at(1).at(0).toString(), QString("Loading: http://127.0.0.1/a.gif"));
-        QCOMPARE(spy.at(2).at(0).toString(), QString("Crawling: ftp://127.0.0.1/start.html"));
+        QCOMPARE(spy.at(2).at(0).toString(), strCrawling);
         // Other timers leave the status alone.
         pView->OnTimer(12);
         QCOMPARE(spy.count(), 3);
     }
 
-    void statusTextBeforeAnyCrawlIsEmptyURL() {
+    void statusTextWithNothingToCrawlTellsTheCrawlEnded() {
         auto pView = MakeView();
+        QVERIFY(WaitForWorkers());
         pView->OnTimer(CKelvaneView::kCollageTimerID);
-        QCOMPARE(pView->GetStatusText(), std::string("Crawling: "));
+        QCOMPARE(pView->GetStatusText(), std::string(CKelvaneView::kCrawlEndedText));
+    }
+
+    void statusTextWhileOffTellsPausedThenTheUsualTextReturns() {
+        const CLoopbackProxyBypass proxyBypass;
+        CTestHttpServer server;
+        server.SetRoute("/start.html", CTestRoute::Fault(CTestRoute::FAULT_HOLD));
+        server.SetRoute("/next.html", CTestRoute::Fault(CTestRoute::FAULT_HOLD));
+        auto pView = MakeView(server.GetURL("/start.html"));
+        QVERIFY(server.WaitForRequests(1, std::chrono::seconds(10)));
+        QSignalSpy spy(pView.get(), &CKelvaneView::StatusTextChanged);
+
+        QTest::keyClick(pView.get(), Qt::Key_Escape);
+        QVERIFY(!pView->IsCollageActive());
+        QCOMPARE(pView->GetStatusText(), std::string("Paused. Press Esc to go on."));
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toString(), QString("Paused. Press Esc to go on."));
+        // It goes before a load still under way, and a tick while off does not write over it.
+        QVERIFY(WaitForWorkers());
+        g_strLoadingURL.Set("http://127.0.0.1/a.gif");
+        pView->OnTimer(CKelvaneView::kCollageTimerID);
+        QCOMPARE(pView->GetStatusText(), std::string("Paused. Press Esc to go on."));
+        g_strLoadingURL.Set({});
+
+        QVERIFY(pView->GetCrawler().AddUnvisitedURL(server.GetURL("/next.html")));
+        QTest::keyClick(pView.get(), Qt::Key_Escape);
+        QVERIFY(pView->IsCollageActive());
+        QVERIFY(QString::fromStdString(pView->GetStatusText()).startsWith("Crawling: "));
+        QCOMPARE(spy.last().at(0).toString(), QString::fromStdString(pView->GetStatusText()));
+        QVERIFY(server.WaitForRequests(2, std::chrono::seconds(10)));
+        pView->OnTimer(CKelvaneView::kCollageTimerID);
+        QCOMPARE(pView->GetStatusText(), "Crawling: " + server.GetURL("/next.html"));
+    }
+
+    // One page without links: the crawl thread takes it and ends, as the store has run out.
+    void statusTextTellsTheCrawlEndedUntilGoToURL() {
+        const CLoopbackProxyBypass proxyBypass;
+        CTestHttpServer server;
+        server.SetPage("/only.html", "<P>Nothing to follow.</P>\n");
+        server.SetRoute("/next.html", CTestRoute::Fault(CTestRoute::FAULT_HOLD));
+        auto pView = MakeView(server.GetURL("/only.html"));
+        QVERIFY(server.WaitForRequests(1, std::chrono::seconds(10)));
+        QVERIFY(WaitForWorkers());
+        pView->OnTimer(CKelvaneView::kCollageTimerID);
+        QCOMPARE(pView->GetStatusText(),
+                 std::string("Crawl ended: no pages left to visit. Use Collage > Go To URL... to go on."));
+        QCOMPARE(pView->GetCrawler().GetActivity().GetPagesFetched(), 1);
+
+        AcceptWithText(QString::fromStdString(server.GetURL("/next.html")));
+        pView->OnGoToURL();
+        QVERIFY(server.WaitForRequests(2, std::chrono::seconds(10)));
+        pView->OnTimer(CKelvaneView::kCollageTimerID);
+        QCOMPARE(pView->GetStatusText(), "Crawling: " + server.GetURL("/next.html"));
+    }
+
+    void activityTextTellsCountsAndTheLastFailure() {
+        auto pView = MakeView();
+        QVERIFY(WaitForWorkers());
+        QSignalSpy spy(pView.get(), &CKelvaneView::ActivityTextChanged);
+        pView->OnTimer(CKelvaneView::kCollageTimerID);
+        QCOMPARE(pView->GetActivityText(), QString("0 pages \u00b7 0 pictures"));
+        CActivityRecord& activity = pView->GetCrawler().GetActivity();
+        activity.NotePageFetched();
+        activity.NotePictureLoaded();
+        activity.NoteFailure("timed out: 127.0.0.1");
+        pView->OnTimer(CKelvaneView::kCollageTimerID);
+        QCOMPARE(pView->GetActivityText(),
+                 QString("1 page \u00b7 1 picture \u00b7 last failure: timed out: 127.0.0.1"));
+        activity.NotePageFetched();
+        activity.NotePictureLoaded();
+        pView->OnTimer(CKelvaneView::kCollageTimerID);
+        QCOMPARE(pView->GetActivityText(),
+                 QString("2 pages \u00b7 2 pictures \u00b7 last failure: timed out: 127.0.0.1"));
+        QCOMPARE(spy.count(), 3);
+        QCOMPARE(spy.last().at(0).toString(), pView->GetActivityText());
     }
 
     void escapeTogglesTimerAndStartsCrawlThread() {

@@ -160,6 +160,31 @@ const CrawlToolCase kCrawlToolCases[] = {
 INSTANTIATE_TEST_SUITE_P(Sites, CrawlToolTest, ::testing::ValuesIn(kCrawlToolCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Without a seed the modern crawl starts its generator from the clock; the classic one and a
+// seeded one repeat their wander.
+TEST(CrawlToolSeedTest, ModernWandersDifferentlyUnlessSeeded) {
+    const CLoopbackProxyBypass proxyBypass;
+    CTestHttpServer server;
+    std::string strIndex;
+    for (int n = 0; n < 40; ++n)
+        strIndex += "<a href=\"p" + std::to_string(n) + ".html\">\n";
+    server.SetPage("/index.html", strIndex);
+    const std::string strStart = " --steps 10 " + server.GetURL("/index.html");
+    // With 40 pages to choose from, nine choices in a row agree by chance once in 40^9.
+    const auto Twice = [&](const std::string& strOptions) {
+        int nExit = 0;
+        const std::string strFirst = RunCrawl(strOptions + strStart, nExit);
+        EXPECT_EQ(nExit, 0) << strOptions;
+        const std::string strSecond = RunCrawl(strOptions + strStart, nExit);
+        EXPECT_EQ(nExit, 0) << strOptions;
+        EXPECT_NE(strFirst.find("step\t10\t"), std::string::npos) << strFirst;
+        return strFirst == strSecond;
+    };
+    EXPECT_FALSE(Twice("--modern-web --host-interval-ms 0"));
+    EXPECT_TRUE(Twice("--modern-web --host-interval-ms 0 --seed 5"));
+    EXPECT_TRUE(Twice("--mode random"));
+}
+
 TEST(CrawlToolUsageTest, BadArgumentsExitWithTwo) {
     for (const char* arguments :
          {"", "--steps", "--steps x http://h/", "--mode sideways http://h/", "http://h/ extra",

@@ -64,6 +64,16 @@ const LinkCase kCases[] = {
     {"mailto", "h", "/", "mailto:a@b.c", false, "mailto:a@b.c", false, false},
     {"wav_is_media", "h", "/", "s.WAV", true, "http://h/s.WAV", false, false},
     {"query_path_base", "h", "/a/b?q=c/d", "x", true, "http://h/a/b?q=c/x", true, false},
+    {"media_in_query_any_case", "h", "/dir/page.html", "p.html?f=a.MoV", true, "http://h/dir/p.html?f=a.MoV",
+     false, false},
+    {"media_text_cut_short", "h", "/dir/page.html", "x.mp", true, "http://h/dir/x.mp", true, false},
+    {"dots_that_are_no_step", "h", "/dir/page.html", "a/..b/.../c", true, "http://h/dir/a/..b/.../c", true,
+     false},
+    {"step_after_dotted_name", "h", "/dir/page.html", "a.b/../c.html", true, "http://h/dir/c.html", true,
+     false},
+    {"step_after_three_dots", "h", "/dir/page.html", "/x/.../../y", true, "http://h/x/y", true, false},
+    {"other_case_twin_is_picture", "h", "/dir/page.html", "a.GIF/b.gif", true, "http://h/dir/a.GIF/b.gif",
+     false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, LinkResolutionTest, ::testing::ValuesIn(kCases),

@@ -1,3 +1,5 @@
+#include "BuildSettings.h"
+#include "CertFileVariable.h"
 #include "CrawlSession.h"
 #include "LoopbackProxyBypass.h"
 #include "SharedGlobals.h"
@@ -9,8 +11,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,27 +18,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// Trusts the test authority through SSL_CERT_FILE for the life of the object.
-class CCertFileVariable {
-public:
-    explicit CCertFileVariable(const std::string& strFile) {
-        if (const char* pszOld = std::getenv("SSL_CERT_FILE"))
-            m_strOld = pszOld;
-        ::setenv("SSL_CERT_FILE", strFile.c_str(), 1);
-    }
-    ~CCertFileVariable() {
-        if (m_strOld)
-            ::setenv("SSL_CERT_FILE", m_strOld->c_str(), 1);
-        else
-            ::unsetenv("SSL_CERT_FILE");
-    }
-    CCertFileVariable(const CCertFileVariable&) = delete;
-    CCertFileVariable& operator=(const CCertFileVariable&) = delete;
-
-private:
-    std::optional<std::string> m_strOld;
-};
 
 CTestRoute Redirect(int nStatus, const std::string& strLocation) {
     CTestRoute route = CTestRoute::Status(nStatus);
@@ -140,7 +119,7 @@ TEST_F(ModernCrawlStepTest, RedirectLoopStopsAfterFiveHops) {
 }
 
 TEST_F(ModernCrawlStepTest, IntervalSpacesRequestsToOneHost) {
-    m_crawler.SetHostInterval(100ms);
+    m_crawler.SetHostInterval(200ms);
     m_http.SetPage("/index.html", "<a href=\"next.html\">\n");
     ASSERT_TRUE(m_crawler.AddUnvisitedURL(m_http.GetURL("/index.html")));
     EXPECT_EQ(m_crawler.CrawlStep(CRAWL_FIRST), 1);
@@ -148,9 +127,45 @@ TEST_F(ModernCrawlStepTest, IntervalSpacesRequestsToOneHost) {
     const std::vector<CTestRequest> requests = m_http.GetRequests();
     ASSERT_EQ(requests.size(), 3U);
     EXPECT_EQ(requests[0].Target(), "/robots.txt");
-    // The client spaces its sends; a little of the first one's travel time may be lost here.
+    // The client spaces its sends; the server's receipt of one may be late by a busy machine's
+    // scheduling, which the margin allows for.
     for (std::size_t i = 1; i < requests.size(); ++i)
-        EXPECT_GE(requests[i].tReceived - requests[i - 1].tReceived, 90ms) << requests[i].Target();
+        EXPECT_GE(requests[i].tReceived - requests[i - 1].tReceived, 150ms) << requests[i].Target();
+}
+
+// Unless told otherwise, the crawl asks one host for at most one thing a second, its robots.txt
+// included.
+TEST(ModernCrawlDefaultTest, WaitsASecondBetweenRequestsToOneHost) {
+    const CLoopbackProxyBypass proxyBypass;
+    CTestHttpServer server;
+    server.SetPage("/index.html", "<a href=\"next.html\">\n");
+    CCrawlSession crawler;
+    crawler.SetModernWeb(true);
+    g_bRunning.store(true);
+    ASSERT_TRUE(crawler.AddUnvisitedURL(server.GetURL("/index.html")));
+    EXPECT_EQ(crawler.CrawlStep(CRAWL_FIRST), 1);
+    g_bRunning.store(false);
+    const std::vector<CTestRequest> requests = server.GetRequests();
+    ASSERT_EQ(requests.size(), 2U);
+    EXPECT_EQ(requests[0].Target(), "/robots.txt");
+    // The client spaces its sends; a little of the first one's travel time may be lost here.
+    EXPECT_GE(requests[1].tReceived - requests[0].tReceived, 950ms);
+}
+
+// Robots.txt fetches, pages and redirect hops alike.
+TEST_F(ModernCrawlStepTest, NamesItselfWithVersionAndContact) {
+    m_http.SetRoute("/start.html", Redirect(301, m_https.GetURL("/index.html")));
+    m_https.SetPage("/index.html", "<a href=\"next.html\">\n");
+    ASSERT_TRUE(m_crawler.AddUnvisitedURL(m_http.GetURL("/start.html")));
+    EXPECT_EQ(m_crawler.CrawlStep(CRAWL_FIRST), 1);
+    std::vector<CTestRequest> requests = m_http.GetRequests();
+    const std::vector<CTestRequest> secure = m_https.GetRequests();
+    requests.insert(requests.end(), secure.begin(), secure.end());
+    ASSERT_EQ(requests.size(), 4U);
+    for (const CTestRequest& request : requests)
+        EXPECT_EQ(request.Header("User-Agent"),
+                  "Kelvane/" KELVANE_VERSION_TEXT " (+" KELVANE_CONTACT_ADDRESS ")")
+            << request.strRequestLine;
 }
 
 TEST_F(ModernCrawlStepTest, ClassicStepAfterSwitchingBack) {

@@ -109,6 +109,15 @@ const PageCase kPageCases[] = {
     {"three_tags_one_line", "<a href=a.html><frame src=f.html><img src=i.gif>\n", 1,
      "host\th\nunvisited\thttp://h/dir/a.html\nunvisited\thttp://h/dir/f.html\n"
      "image\thttp://h/dir/i.gif\thttp://h/dir/p.html\ncounts\t2\t1\n"},
+    // Filed anchor, frame, picture, whatever their order and letter case on the line.
+    {"tags_in_any_order_and_case", "<iMg SrC=\"I.GIF\"> <FrAmE sRc='F.html'> <a hReF=A.html>\n", 1,
+     "host\th\nunvisited\thttp://h/dir/A.html\nunvisited\thttp://h/dir/F.html\n"
+     "image\thttp://h/dir/I.GIF\thttp://h/dir/p.html\ncounts\t2\t1\n"},
+    {"only_the_first_image_is_read", "<img src=x.html><img src=y.gif><frame src=z.gif>\n", 1,
+     "counts\t0\t0\n"},
+    {"tags_cut_at_line_end", "x<a \n<a\n<\n<fram\n<FRAME\n<im\n<IMG src=\n", 1, "counts\t0\t0\n"},
+    {"value_runs_into_next_tag", "<img src=<a href=q.html>\n", 1,
+     "host\th\nunvisited\thttp://h/dir/q.html\ncounts\t1\t0\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, PageParsingTest, ::testing::ValuesIn(kPageCases),

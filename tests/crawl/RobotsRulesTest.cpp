@@ -106,10 +106,15 @@ INSTANTIATE_TEST_SUITE_P(
                   false},
         CMatchRow{"DollarAnchorRejectsLonger", "User-agent: *\nDisallow: /this/path/exactly$\n",
                   "/this/path/exactly/more", true},
+        CMatchRow{"StarWithoutAnchorMatchesAPrefix", "User-agent: *\nDisallow: /this/*/exactly\n",
+                  "/this/a/b/exactly/more", false},
+        CMatchRow{"StarNeedsTheRest", "User-agent: *\nDisallow: /this/*/exactly\n", "/this/a/exact", true},
         CMatchRow{"WildcardThenAnchor", "User-agent: *\nDisallow: /this/*/exactly$\n", "/this/a/b/exactly",
                   false},
         CMatchRow{"DollarMidPatternIsLiteral", "User-agent: *\nDisallow: /a$b\n", "/a$b", false},
         CMatchRow{"CommentEndsRule", "User-agent: *\nDisallow: /a # /b\n", "/b", true},
+        CMatchRow{"CommentLinesInsideAGroup", "User-agent: *\n# comment on its own line\nDisallow: /a\n",
+                  "/a", false},
         CMatchRow{"CommentedRule", "User-agent: *\nDisallow: /a # x\n", "/a/x", false}),
     RowName);
 
@@ -137,6 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "User-agent: kelvane\nDisallow: /a\nUser-agent: other\nDisallow: /b\n"
                   "User-agent: kelvane\nDisallow: /c\n",
                   "/c", false},
+        CMatchRow{"StarGroupsMerged", "User-agent: *\nDisallow: /a\n\nUser-agent: *\nDisallow: /b\n", "/b",
+                  false},
         CMatchRow{"OtherGroupNotMerged",
                   "User-agent: kelvane\nDisallow: /a\nUser-agent: other\nDisallow: /b\n", "/b", true},
         CMatchRow{"SitemapDoesNotEndAgentLines",

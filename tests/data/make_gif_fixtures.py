@@ -336,6 +336,11 @@ def main():
     files["code_beyond_next_free.gif"] = build_gif(
         4, 2, None, global_colours=eight, min_code_size=2,
         data=sub_blocks(crafted_codes(2, [4, 1, 7, 0, 3, 5])))
+    # Regular codes, a code beyond the next free one (strings by the tables from there), then a clear
+    # code and regular codes again.
+    files["beyond_next_free_then_clear.gif"] = build_gif(
+        4, 4, None, global_colours=eight, min_code_size=2,
+        data=sub_blocks(crafted_codes(2, [4, 1, 2, 6, 9, 7, 4, 3, 0, 6, 7, 5])))
 
     for name in sorted(os.listdir(OUT)):
         if name.endswith(".gif") and name not in files:

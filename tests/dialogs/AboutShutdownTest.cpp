@@ -53,6 +53,9 @@ void AboutShutdownTest::aboutTexts() {
     QCOMPARE(Label(dlg, "labelVersion")->text(), QStringLiteral("Kelvane Version " KELVANE_VERSION_TEXT));
     QCOMPARE(Label(dlg, "labelContact")->text(),
              QStringLiteral(KELVANE_CONTACT_NAME " (" KELVANE_CONTACT_ADDRESS ")"));
+    QCOMPARE(Label(dlg, "labelMode")->text(),
+             QString::fromLatin1(KELVANE_DEFAULT_MODERN_WEB ? "Default mode: modern web"
+                                                            : "Default mode: classic"));
     auto* pOK = dlg.findChild<QPushButton*>(QStringLiteral("buttonOK"));
     QCOMPARE(pOK->text(), QStringLiteral("OK"));
     QVERIFY(pOK->isDefault());
@@ -73,9 +76,10 @@ void AboutShutdownTest::aboutLayout() {
     QCOMPARE(dlg.findChild<QWidget*>(QStringLiteral("buttonOK"))->geometry(),
              dlu.ToPixels(QRect(177, 7, 50, 14)));
     QCOMPARE(Label(dlg, "labelVersion")->geometry(), dlu.ToPixels(QRect(45, 14, 119, 8)));
+    QCOMPARE(Label(dlg, "labelMode")->geometry(), dlu.ToPixels(QRect(45, 25, 153, 8)));
     QCOMPARE(Label(dlg, "labelIcon")->pos(), dlu.ToPixels(QRect(11, 17, 20, 20)).topLeft());
     // Every text fits its line, however long the contact of the build is.
-    for (const char* pszName : {"labelVersion", "labelContact"}) {
+    for (const char* pszName : {"labelVersion", "labelMode", "labelContact"}) {
         QLabel* pLabel = Label(dlg, pszName);
         QVERIFY2(pLabel->fontMetrics().horizontalAdvance(pLabel->text()) <= pLabel->width(), pszName);
         QVERIFY(dlg.rect().contains(pLabel->geometry()));

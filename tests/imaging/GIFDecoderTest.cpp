@@ -243,6 +243,11 @@ const CStreamCase kStreamCases[] = {
     {"ClearCodeAfterClearCode", "clear_after_clear.gif", 4, 1, {1, 2, -1, -1}},
     // A code beyond the next free one is taken as the old string and its first byte.
     {"CodeBeyondNextFree", "code_beyond_next_free.gif", 4, 2, Concat({1, 1, 1, 0, 3}, Black(3))},
+    {"TablesUntilTheNextClearCode",
+     "beyond_next_free_then_clear.gif",
+     4,
+     4,
+     {1, 2, 1, 2, 1, 2, 1, 2, 1, 3, 0, 3, 0, 0, 3, -1}},
     {"SelfReferringEntry", "self_reference.gif", 4, 2, Concat({1, 1, 1, 0, 0, 1}, Black(2))},
     {"PrefixChainLoop", "prefix_loop.gif", 4, 2, Concat({1, 1, 1, 0, 0, 1, 0}, Black(1))},
     {"ColourIndexAbove255", "index_above_255.gif", 2, 2, {5, 6, -1, -1}},

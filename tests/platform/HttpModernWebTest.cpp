@@ -1,3 +1,5 @@
+#include "CertFileVariable.h"
+#include "GzipBody.h"
 #include "HttpRedirectFollower.h"
 #include "HttpSession.h"
 #include "LoopbackProxyBypass.h"
@@ -8,13 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <zlib.h>
 
 namespace {
 
@@ -26,25 +24,8 @@ std::vector<std::string> ReadLines(CHttpResponse& response) {
     return lines;
 }
 
-std::string Gzip(const std::string& strData) {
-    z_stream stream{};
-    if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw std::runtime_error("deflateInit2");
-    std::string strOut(deflateBound(&stream, static_cast<uLong>(strData.size())), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(strData.data()));
-    stream.avail_in = static_cast<uInt>(strData.size());
-    stream.next_out = reinterpret_cast<Bytef*>(strOut.data());
-    stream.avail_out = static_cast<uInt>(strOut.size());
-    const int nResult = deflate(&stream, Z_FINISH);
-    strOut.resize(stream.total_out);
-    deflateEnd(&stream);
-    if (nResult != Z_STREAM_END)
-        throw std::runtime_error("deflate");
-    return strOut;
-}
-
 CTestRoute GzipPage(const std::string& strBody) {
-    CTestRoute route = CTestRoute::Page(Gzip(strBody));
+    CTestRoute route = CTestRoute::Page(GzipBody(strBody));
     route.headers.push_back("Content-Encoding: gzip");
     return route;
 }
@@ -54,29 +35,6 @@ CTestRoute Redirect(int nStatus, const std::string& strLocation) {
     route.headers.push_back("Location: " + strLocation);
     return route;
 }
-
-// Sets SSL_CERT_FILE (or clears it) for the life of the object.
-class CCertFileVariable {
-public:
-    explicit CCertFileVariable(const std::optional<std::string>& strFile) {
-        if (const char* pszOld = std::getenv("SSL_CERT_FILE"))
-            m_strOld = pszOld;
-        Set(strFile);
-    }
-    ~CCertFileVariable() { Set(m_strOld); }
-    CCertFileVariable(const CCertFileVariable&) = delete;
-    CCertFileVariable& operator=(const CCertFileVariable&) = delete;
-
-private:
-    static void Set(const std::optional<std::string>& strFile) {
-        if (strFile)
-            ::setenv("SSL_CERT_FILE", strFile->c_str(), 1);
-        else
-            ::unsetenv("SSL_CERT_FILE");
-    }
-
-    std::optional<std::string> m_strOld;
-};
 
 CHttpSettings ModernSettings() {
     CHttpSettings settings;
@@ -176,7 +134,7 @@ TEST_F(HttpModernWebTest, BodyBoundCountsDecodedBytes) {
     m_session.SetSettings(settings);
     const std::string strBody(100000, 'a');
     m_server.SetRoute("/big", GzipPage(strBody));
-    ASSERT_LT(Gzip(strBody).size(), 1000u);
+    ASSERT_LT(GzipBody(strBody).size(), 1000u);
     auto pResponse = m_session.OpenURL(m_server.GetURL("/big"));
     std::string strRead;
     std::vector<char> buffer(4096);

@@ -32,6 +32,22 @@ TEST_P(ParseURLTest, SplitsOrRejects) {
     EXPECT_EQ(parsed.nPort, c.port);
 }
 
+// The views into the text split it as the copies do.
+TEST_P(ParseURLTest, ViewsSplitAsCopies) {
+    const ParseCase& c = GetParam();
+    CURLParts parts;
+    ASSERT_EQ(SplitURL(c.text, parts), c.bAccepted) << c.text;
+    if (!c.bAccepted)
+        return;
+    EXPECT_EQ(parts.nServiceType, c.service);
+    EXPECT_EQ(parts.server, c.server);
+    EXPECT_EQ(parts.nPort, c.port);
+    if (!c.server.empty()) {
+        EXPECT_GT(parts.server.data(), c.text.data());
+        EXPECT_LT(parts.server.data(), c.text.data() + c.text.size());
+    }
+}
+
 const ParseCase kCases[] = {
     {"plain", "http://h/dir/page.html", true, SERVICE_HTTP, "h", "/dir/page.html", 80},
     {"capitals_kept", "HTTP://WWW.X.COM/A.HTML", true, SERVICE_HTTP, "WWW.X.COM", "/A.HTML", 80},
@@ -49,6 +65,8 @@ const ParseCase kCases[] = {
     {"last_at_wins", "http://a@b@h/x", true, SERVICE_HTTP, "h", "/x", 80},
     {"max_port", "http://h:65535/", true, SERVICE_HTTP, "h:65535", "/", 65535},
     {"scheme_chars", "a+b-c.d://h/x", true, SERVICE_UNKNOWN, "h", "/x", 0},
+    {"space_in_user_ignored", "http://a b@h/x", true, SERVICE_HTTP, "h", "/x", 80},
+    {"gt_in_user_ignored", "http://a>b@c@h?q", true, SERVICE_HTTP, "h", "/?q", 80},
     Rejected("no_authority_http", "http:page.html"),
     Rejected("empty_host", "http://"),
     Rejected("empty_host_with_port", "http://:80/"),
@@ -63,6 +81,11 @@ const ParseCase kCases[] = {
     Rejected("host_space", "http://a b/"),
     Rejected("host_quote", "http://a\"b/"),
     Rejected("host_backslash", "http://a\\b/"),
+    Rejected("host_space_after_user", "http://u@a b/"),
+    Rejected("port_space", "http://h:8 0/"),
+    Rejected("port_brace", "http://h:80}/"),
+    Rejected("ipv6_space", "http://[::1 ]/"),
+    Rejected("ipv6_port_pipe", "http://[::1]:8|/"),
     Rejected("host_del", "http://a\x7f"
                          "b/"),
     Rejected("relative", "page.html"),

@@ -31,6 +31,22 @@ TEST(RandomTest, ThreadsDoNotShareState) {
     EXPECT_EQ(onOther, std::vector<int>{16838});
 }
 
+TEST(RandomTest, SeedStartsEveryThreadFromIt) {
+    const std::vector<int> kClassic{16838, 5758, 10113, 17515, 31051};
+    std::vector<int> onOther, afterReset;
+    SeedRandom(7);
+    const std::vector<int> here = FirstDraws(5);
+    std::thread([&] { onOther = FirstDraws(5); }).join();
+    // Seed 1 is the classic start.
+    SeedRandom(1);
+    const std::vector<int> hereAfterReset = FirstDraws(5);
+    std::thread([&] { afterReset = FirstDraws(5); }).join();
+    EXPECT_NE(here, kClassic);
+    EXPECT_EQ(onOther, here);
+    EXPECT_EQ(hereAfterReset, kClassic);
+    EXPECT_EQ(afterReset, kClassic);
+}
+
 TEST(RandomTest, StaysInRange) {
     std::thread([] {
         for (int i = 0; i < 100000; ++i) {

@@ -63,6 +63,9 @@ private slots:
     void OptionErrorsNeedNoDisplay();
     void ToolkitOptionsAreLeftToTheToolkit_data();
     void ToolkitOptionsAreLeftToTheToolkit();
+    void ModernWebOptions_data();
+    void ModernWebOptions();
+    void HelpTellsTheModernWebOptionsAndTheDefaultMode();
 };
 
 void CommandLineTest::Parses_data() {
@@ -231,6 +234,14 @@ void CommandLineTest::OptionErrorsNeedNoDisplay_data() {
                                << QByteArray("only one file can be opened, and 'b.kvn' is a second one");
     QTest::newRow("after a toolkit option")
         << QStringList{"-platform", "xcb", "--foo"} << QByteArray("unknown option '--foo'");
+    QTest::newRow("seed without a number")
+        << QStringList{"--seed"} << QByteArray("option '--seed' needs a number");
+    QTest::newRow("seed out of range") << QStringList{"--seed", "4294967296"}
+                                       << QByteArray("option '--seed' needs a number from 0 to 4294967295, "
+                                                     "not '4294967296'");
+    QTest::newRow("interval not a number") << QStringList{"--host-interval-ms=fast"}
+                                           << QByteArray("option '--host-interval-ms' needs a number from 0 "
+                                                         "to 3600000, not 'fast'");
 }
 
 void CommandLineTest::OptionErrorsNeedNoDisplay() {
@@ -266,6 +277,107 @@ void CommandLineTest::ToolkitOptionsAreLeftToTheToolkit() {
     QFETCH(std::vector<std::string>, args);
     QFETCH(std::vector<std::string>, rest);
     QCOMPARE(CToolkitOptions::Remove(args), rest);
+}
+
+void CommandLineTest::ModernWebOptions_data() {
+    QTest::addColumn<std::vector<std::string>>("args");
+    QTest::addColumn<bool>("modern");
+    QTest::addColumn<qint64>("seed");     // -1: not given
+    QTest::addColumn<qint64>("interval"); // -1: not given
+    QTest::addColumn<QString>("error");   // empty: the line is good
+
+    const bool bDefault = KELVANE_DEFAULT_MODERN_WEB != 0;
+    using V = std::vector<std::string>;
+    QTest::newRow("nothing gives the build's mode") << V{} << bDefault << -1LL << -1LL << "";
+    QTest::newRow("modern web") << V{"--modern-web"} << true << -1LL << -1LL << "";
+    QTest::newRow("modern web twice") << V{"--modern-web", "--modern-web"} << true << -1LL << -1LL << "";
+    QTest::newRow("seed, separate value") << V{"--seed", "42"} << bDefault << 42LL << -1LL << "";
+    QTest::newRow("seed, joined value") << V{"--seed=7"} << bDefault << 7LL << -1LL << "";
+    QTest::newRow("seed zero") << V{"--seed", "0"} << bDefault << 0LL << -1LL << "";
+    QTest::newRow("largest seed") << V{"--seed", "4294967295"} << bDefault << 4294967295LL << -1LL << "";
+    QTest::newRow("seed with leading zeros") << V{"--seed", "0009"} << bDefault << 9LL << -1LL << "";
+    QTest::newRow("the last seed wins") << V{"--seed", "1", "--seed", "2"} << bDefault << 2LL << -1LL << "";
+    QTest::newRow("interval zero") << V{"--host-interval-ms", "0"} << bDefault << -1LL << 0LL << "";
+    QTest::newRow("interval, joined value") << V{"--host-interval-ms=250"} << bDefault << -1LL << 250LL << "";
+    QTest::newRow("longest interval")
+        << V{"--host-interval-ms", "3600000"} << bDefault << -1LL << 3600000LL << "";
+    QTest::newRow("all three with the others")
+        << V{"--start-page", "https://h/", "--modern-web", "--seed", "5", "--host-interval-ms", "10", "x.kvn"}
+        << true << 5LL << 10LL << "";
+    QTest::newRow("seed image is not the seed")
+        << V{"--seed-image", "http://h/a.gif"} << bDefault << -1LL << -1LL << "";
+    QTest::newRow("a file named --modern-web") << V{"--", "--modern-web"} << bDefault << -1LL << -1LL << "";
+
+    QTest::newRow("seed missing") << V{"--seed"} << bDefault << -1LL << -1LL
+                                  << "option '--seed' needs a number";
+    QTest::newRow("seed empty") << V{"--seed="} << bDefault << -1LL << -1LL
+                                << "option '--seed' needs a number from 0 to 4294967295, not ''";
+    QTest::newRow("seed not a number") << V{"--seed", "abc"} << bDefault << -1LL << -1LL
+                                       << "option '--seed' needs a number from 0 to 4294967295, not 'abc'";
+    QTest::newRow("seed negative") << V{"--seed", "-1"} << bDefault << -1LL << -1LL
+                                   << "option '--seed' needs a number from 0 to 4294967295, not '-1'";
+    QTest::newRow("seed with a sign") << V{"--seed", "+3"} << bDefault << -1LL << -1LL
+                                      << "option '--seed' needs a number from 0 to 4294967295, not '+3'";
+    QTest::newRow("seed too large")
+        << V{"--seed", "4294967296"} << bDefault << -1LL << -1LL
+        << "option '--seed' needs a number from 0 to 4294967295, not '4294967296'";
+    QTest::newRow("seed far too large")
+        << V{"--seed", "123456789012345678901234"} << bDefault << -1LL << -1LL
+        << "option '--seed' needs a number from 0 to 4294967295, not '123456789012345678901234'";
+    QTest::newRow("seed with a space") << V{"--seed", "1 2"} << bDefault << -1LL << -1LL
+                                       << "option '--seed' needs a number from 0 to 4294967295, not '1 2'";
+    QTest::newRow("interval missing") << V{"--host-interval-ms"} << bDefault << -1LL << -1LL
+                                      << "option '--host-interval-ms' needs a number";
+    QTest::newRow("interval too long") << V{"--host-interval-ms", "3600001"} << bDefault << -1LL << -1LL
+                                       << "option '--host-interval-ms' needs a number from 0 to 3600000, "
+                                          "not '3600001'";
+    QTest::newRow("interval with a unit") << V{"--host-interval-ms", "5ms"} << bDefault << -1LL << -1LL
+                                          << "option '--host-interval-ms' needs a number from 0 to 3600000, "
+                                             "not '5ms'";
+    QTest::newRow("modern web takes no value")
+        << V{"--modern-web=yes"} << bDefault << -1LL << -1LL << "unknown option '--modern-web=yes'";
+    QTest::newRow("the first fault is told")
+        << V{"--seed", "x", "--host-interval-ms", "y"} << bDefault << -1LL << -1LL
+        << "option '--seed' needs a number from 0 to 4294967295, not 'x'";
+}
+
+void CommandLineTest::ModernWebOptions() {
+    QFETCH(std::vector<std::string>, args);
+    QFETCH(bool, modern);
+    QFETCH(qint64, seed);
+    QFETCH(qint64, interval);
+    QFETCH(QString, error);
+
+    CCommandLineInfo info;
+    info.ParseCommandLine(args);
+    QCOMPARE(info.m_action, error.isEmpty() ? Action::Run : Action::Error);
+    QCOMPARE(QString::fromStdString(info.m_strError), error);
+    QCOMPARE(info.m_bModernWeb, modern);
+    QCOMPARE(info.m_nRandomSeed ? qint64{*info.m_nRandomSeed} : -1LL, seed);
+    QCOMPARE(info.m_hostInterval ? qint64{info.m_hostInterval->count()} : -1LL, interval);
+}
+
+void CommandLineTest::HelpTellsTheModernWebOptionsAndTheDefaultMode() {
+    const std::string strHelp = CCommandLineInfo::HelpText("kelvane");
+    for (const char* pszText :
+         {"\n  --modern-web       crawl HTTPS pages too", "\n  --seed N           ",
+          "\n  --host-interval-ms N\n", "\nDefault mode: " KELVANE_DEFAULT_MODE_TEXT ". "})
+        QVERIFY2(strHelp.find(pszText) != std::string::npos, pszText);
+    QCOMPARE(QByteArray(KELVANE_DEFAULT_MODE_TEXT),
+             QByteArray(KELVANE_DEFAULT_MODERN_WEB != 0 ? "modern web" : "classic"));
+    // The classic lines stay as they were.
+    for (const char* pszLine :
+         {"  --verbose          write diagnostic traces to standard error\n",
+          "holds nothing: it only joins the recent-file list. Only http:// addresses are\n",
+          "crawled. Esc switches the collage on and off.\n"})
+        QVERIFY2(strHelp.find(pszLine) != std::string::npos, pszLine);
+    // Every line fits a terminal of 80 columns.
+    std::size_t nStart = 0;
+    for (std::size_t nEnd = strHelp.find('\n'); nEnd != std::string::npos;
+         nEnd = strHelp.find('\n', nStart)) {
+        QVERIFY2(nEnd - nStart <= 80, strHelp.substr(nStart, nEnd - nStart).c_str());
+        nStart = nEnd + 1;
+    }
 }
 
 QTEST_MAIN(CommandLineTest)

@@ -12,9 +12,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -24,26 +21,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-
-namespace {
-
-// Serves every file below the folder at its path under the root, "/gardens/index.html" and so on.
-int ServeFolder(CTestHttpServer& server, const QString& strFolder) {
-    const QDir root(strFolder);
-    int nFiles = 0;
-    QDirIterator it(strFolder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        server.SetPage("/" + root.relativeFilePath(path).toStdString(), file.readAll().toStdString());
-        ++nFiles;
-    }
-    return nFiles;
-}
-
-} // namespace
 
 class EndToEndTest : public QObject {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "MainFrame.h"
 #include "KelvaneView.h"
 #include "ShellTestSupport.h"
+#include "ThreadSanitizerBuild.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,14 +16,6 @@
 #include <QTimer>
 
 #include <memory>
-
-#if defined(__SANITIZE_THREAD__)
-#define KELVANE_TSAN 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define KELVANE_TSAN 1
-#endif
-#endif
 
 namespace {
 
@@ -63,10 +56,10 @@ private slots:
     void MenuBarHoldsTheFiveMenus();
     void MenuItems_data();
     void MenuItems();
-    void StatusBarHasOnePaneThatReadsReady();
+    void StatusBarHasReadyAndTheActivityPaneAtItsRight();
     void HighlightedItemShowsItsPrompt_data();
     void HighlightedItemShowsItsPrompt();
-    void ClosingTheMenuShowsReadyAgain();
+    void ClosingTheMenuWhileOffShowsPaused();
     void ViewStatusTextReachesThePane();
     void TickLeavesAMenuPromptAlone();
     void StatusTextIsPaintedWithinTheTick();
@@ -145,13 +138,22 @@ void MainFrameTest::MenuItems_data() {
                                          "&Paste\tCtrl+V"}
                           << QList<bool>{false, false, false, false, false}
                           << QList<unsigned>{57643, 0, 57635, 57634, 57637};
-    QTest::newRow("View") << "&View" << QStringList{"&Current Image URLs", "&Server Listing"}
-                          << QList<bool>{true, true} << QList<unsigned>{32773, 32778};
-    QTest::newRow("Collage") << "&Collage" << QStringList{"&Active\tESC",          "-",
-                                                          "Set &Number Images",    "Set &Pause Duration",
-                                                          "Set &Background Color", "&Go To URL..."}
-                             << QList<bool>{true, false, true, true, true, true}
-                             << QList<unsigned>{32771, 0, 32774, 32777, 32775, 32776};
+    QTest::newRow("View") << "&View"
+                          << QStringList{"&Current Image URLs", "&Server Listing", "-", "&Full Screen\tF11"}
+                          << QList<bool>{true, true, false, true} << QList<unsigned>{32773, 32778, 0, 32795};
+    QTest::newRow("Collage") << "&Collage"
+                             << QStringList{"&Active\tESC",
+                                            "-",
+                                            "Set &Number Images",
+                                            "Set &Pause Duration",
+                                            "Set &Background Color",
+                                            "&Go To URL...",
+                                            "-",
+                                            "&Save Collage As...",
+                                            "-",
+                                            "&Modern Web"}
+                             << QList<bool>{true, false, true, true, true, true, false, true, false, true}
+                             << QList<unsigned>{32771, 0, 32774, 32777, 32775, 32776, 0, 32790, 0, 32779};
     QTest::newRow("Help") << "&Help" << QStringList{"&About Kelvane..."} << QList<bool>{true}
                           << QList<unsigned>{57664};
 }
@@ -180,7 +182,7 @@ void MainFrameTest::MenuItems() {
     QCOMPARE(shownCommands, commands);
 }
 
-void MainFrameTest::StatusBarHasOnePaneThatReadsReady() {
+void MainFrameTest::StatusBarHasReadyAndTheActivityPaneAtItsRight() {
     // A new window, looked at before its first tick can come.
     m_pFrame.reset();
     m_pFrame = std::make_unique<CMainFrame>(m_pWeb->StartPage(), m_pWeb->SeedImage());
@@ -191,9 +193,15 @@ void MainFrameTest::StatusBarHasOnePaneThatReadsReady() {
     QStatusBar* pStatusBar = m_pFrame->statusBar();
     QCOMPARE(pStatusBar, m_pFrame->m_wndStatusBar);
     const QList<QLabel*> panes = pStatusBar->findChildren<QLabel*>();
-    QCOMPARE(panes.size(), 1);
-    QCOMPARE(panes.front()->text(), QStringLiteral("Ready"));
-    QCOMPARE(m_pFrame->GetPaneText(0), QStringLiteral("Ready"));
+    QCOMPARE(panes.size(), 2);
+    // Switched off, pane 0 says so in place of "Ready".
+    QCOMPARE(panes.front()->text(), QString::fromLatin1(CKelvaneView::kPausedText));
+    QCOMPARE(m_pFrame->GetPaneText(0), QString::fromLatin1(CKelvaneView::kPausedText));
+    auto* pActivity = pStatusBar->findChild<QLabel*>(QStringLiteral("ActivityPane"));
+    QVERIFY(pActivity);
+    QCOMPARE(m_pFrame->GetPaneText(1), pActivity->text());
+    QVERIFY(pActivity->text().startsWith(QStringLiteral("0 pages")));
+    QVERIFY(pActivity->geometry().left() > panes.front()->geometry().right());
     QVERIFY(pStatusBar->isVisible());
 }
 
@@ -205,6 +213,9 @@ void MainFrameTest::HighlightedItemShowsItsPrompt_data() {
     QTest::newRow("New") << "&File"
                          << "&New\tCtrl+N"
                          << "Create a new document";
+    QTest::newRow("Full Screen") << "&View"
+                                 << "&Full Screen\tF11"
+                                 << "Show the collage on the whole screen, without menus; F11 leaves";
     QTest::newRow("Open") << "&File"
                           << "&Open...\tCtrl+O"
                           << "Open an existing document";
@@ -257,6 +268,13 @@ void MainFrameTest::HighlightedItemShowsItsPrompt_data() {
     QTest::newRow("Go To URL") << "&Collage"
                                << "&Go To URL..."
                                << "";
+    QTest::newRow("Save Collage As")
+        << "&Collage"
+        << "&Save Collage As..."
+        << "Save the collage as a PNG picture, with a web page of its links if asked";
+    QTest::newRow("Modern Web") << "&Collage"
+                                << "&Modern Web"
+                                << "Crawl HTTPS pages too, follow redirects and show PNG and WebP pictures";
 }
 
 void MainFrameTest::HighlightedItemShowsItsPrompt() {
@@ -279,7 +297,7 @@ void MainFrameTest::HighlightedItemShowsItsPrompt() {
     pMenu->hide();
 }
 
-void MainFrameTest::ClosingTheMenuShowsReadyAgain() {
+void MainFrameTest::ClosingTheMenuWhileOffShowsPaused() {
     StopCollage();
     QMenu* pMenu = FindMenu(*m_pFrame, QStringLiteral("&File"));
     pMenu->popup(m_pFrame->mapToGlobal(QPoint(10, 10)));
@@ -288,13 +306,17 @@ void MainFrameTest::ClosingTheMenuShowsReadyAgain() {
     QCOMPARE(m_pFrame->GetPaneText(0), QStringLiteral("Create a new document"));
     QTest::keyClick(pMenu, Qt::Key_Escape);
     QTRY_VERIFY(!pMenu->isVisible());
-    QCOMPARE(m_pFrame->GetPaneText(0), QStringLiteral("Ready"));
+    // While the collage is off no tick comes to write over "Ready", so the pane says why.
+    QCOMPARE(m_pFrame->GetPaneText(0), QString::fromLatin1(CKelvaneView::kPausedText));
 }
 
 void MainFrameTest::ViewStatusTextReachesThePane() {
-    // The view's tick writes what is being crawled or loaded into the one pane.
+    // The view's tick writes what is being crawled or loaded, or that the crawl has ended (this
+    // web has one page), into pane 0.
     QTRY_VERIFY_WITH_TIMEOUT(m_pFrame->GetPaneText(0).startsWith(QStringLiteral("Crawling: ")) ||
-                                 m_pFrame->GetPaneText(0).startsWith(QStringLiteral("Loading: ")),
+                                 m_pFrame->GetPaneText(0).startsWith(QStringLiteral("Loading: ")) ||
+                                 m_pFrame->GetPaneText(0) ==
+                                     QString::fromLatin1(CKelvaneView::kCrawlEndedText),
                              10000);
 }
 
@@ -315,8 +337,7 @@ void MainFrameTest::TickLeavesAMenuPromptAlone() {
     QTRY_VERIFY(!pMenu->isVisible());
     pView->OnTimer(CKelvaneView::kCollageTimerID);
     QCOMPARE(m_pFrame->GetPaneText(0), QString::fromStdString(pView->GetStatusText()));
-    QVERIFY(m_pFrame->GetPaneText(0).startsWith(QStringLiteral("Crawling: ")) ||
-            m_pFrame->GetPaneText(0).startsWith(QStringLiteral("Loading: ")));
+    QCOMPARE(m_pFrame->GetPaneText(0), QString::fromLatin1(CKelvaneView::kPausedText));
 }
 
 void MainFrameTest::StatusTextIsPaintedWithinTheTick() {

@@ -4,6 +4,9 @@
 #include "MainFrame.h"
 
 #include <QAction>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
@@ -11,6 +14,21 @@
 
 CShellTestWeb::CShellTestWeb() {
     m_server.SetPage("/index.html", "<HTML>\n<BODY>\n<P>Nothing to follow.</P>\n</BODY>\n</HTML>\n");
+}
+
+int ServeFolder(CTestHttpServer& server, const QString& strFolder) {
+    const QDir root(strFolder);
+    int nFiles = 0;
+    QDirIterator it(strFolder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        server.SetPage("/" + root.relativeFilePath(path).toStdString(), file.readAll().toStdString());
+        ++nFiles;
+    }
+    return nFiles;
 }
 
 CTestProfile::CTestProfile() {

@@ -24,6 +24,10 @@ private:
     CTestHttpServer m_server;
 };
 
+// Serves every file below the folder at its path under the root ("/gardens/index.html" and so
+// on); the number of files served.
+int ServeFolder(CTestHttpServer& server, const QString& strFolder);
+
 // A settings store of its own for each test: the profile lives in a fresh folder.
 class CTestProfile {
 public:

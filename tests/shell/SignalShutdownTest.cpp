@@ -1,5 +1,6 @@
 #include "KelvaneView.h"
 #include "TestHttpServer.h"
+#include "ThreadSanitizerBuild.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -16,14 +17,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-#if defined(__SANITIZE_THREAD__)
-#define KELVANE_TSAN 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define KELVANE_TSAN 1
-#endif
-#endif
 
 extern char** environ;
 
