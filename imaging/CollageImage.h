@@ -10,6 +10,7 @@
 
 class CDrawingContext;
 class CHttpSession;
+struct SJpegHandle;
 
 // One picture of the collage: its pixels, where it came from, where it sits and which pictures lie
 // against its four sides. The links own nothing and are made in pairs (left with right, above with
@@ -64,6 +65,8 @@ public:
 private:
     // Makes the bitmap of w x h pixels from packed R, G, B bytes, within the pictures' budget.
     bool TransferPixels(CDrawingContext* pDC, const unsigned char* pRGB);
+    // Decodes the JPEG layer's handle into the bitmap and closes it; nOpenError is the open's error.
+    bool DecodeJPEG(CDrawingContext* pDC, SJpegHandle* hJpeg, int nOpenError);
     // The modern decode of a downloaded file, by its first bytes.
     bool LoadSniffed(CDrawingContext* pDC, const std::string& strPath, const CPictureLoadOptions& options);
     // Skips pictures under the size floor and fits the rest to the client before the bitmap is made.

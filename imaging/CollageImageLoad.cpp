@@ -15,26 +15,33 @@
 #include "Trace.h"
 #include "TransferError.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
+#include <new>
 
 namespace {
 
-constexpr std::size_t kPieceSize = 512;
+// Large pieces keep the system calls few; switching the collage off still takes effect within one
+// read, which returns whatever has arrived.
+constexpr std::size_t kPieceSize = std::size_t{64} << 10;
 
 enum class EDownload { COMPLETE, STOPPED, TOO_LARGE, FAILED };
 
-// Streams the body into the file in small pieces, so that switching the collage off takes
-// effect within one read. The status is not looked at: an error page is left to the decoder.
+// Streams the body into the file. The status is not looked at: an error page is left to the
+// decoder. A body that passes nMaxBytes fills the file up to them and fails.
 EDownload CopyBody(CHttpResponse& stream, CDownloadFile& file, std::uint64_t nMaxBytes) {
-    char buffer[kPieceSize];
-    std::size_t nRead = stream.Read(buffer, sizeof buffer);
+    const auto pBuffer = std::make_unique_for_overwrite<char[]>(kPieceSize);
+    std::size_t nRead = stream.Read(pBuffer.get(), kPieceSize);
     while (g_bRunning.load(std::memory_order_acquire) && nRead > 0) {
-        if (file.GetSize() + nRead > nMaxBytes)
+        const std::uint64_t nRoom = nMaxBytes - std::min(file.GetSize(), nMaxBytes);
+        if (nRead > nRoom) {
+            file.Write(pBuffer.get(), static_cast<std::size_t>(nRoom));
             return EDownload::TOO_LARGE;
-        if (!file.Write(buffer, nRead))
+        }
+        if (!file.Write(pBuffer.get(), nRead))
             return EDownload::FAILED;
-        nRead = stream.Read(buffer, sizeof buffer);
+        nRead = stream.Read(pBuffer.get(), kPieceSize);
     }
     return g_bRunning.load(std::memory_order_acquire) ? EDownload::COMPLETE : EDownload::STOPPED;
 }
@@ -53,6 +60,41 @@ std::string DecodeFailureWords(const std::string& strImageURL, int nStatus, bool
     if (SniffPictureFile(strPath) == EPictureFormat::NOT_A_PICTURE)
         return strImageURL + ": not a picture";
     return strImageURL + ": could not decode the picture";
+}
+
+// What the JPEG decode asks of the picture it decodes into.
+struct SJpegBitmapRequest {
+    CCollageImage* pImage;
+    CDrawingContext* pDC;
+    // Set when the picture was refused its bitmap, which is not a read error, and why.
+    bool bRefused;
+    const char* pszRefusal;
+    // Set once the bitmap has been made for the decode.
+    bool bBitmapMade;
+    // Where a picture without a reference context is decoded, since it gets no bitmap.
+    std::unique_ptr<std::uint32_t[]> pScratch;
+};
+
+// The picture's bitmap as the buffer of a JPEG decode, made under the same rules as a transfer of
+// R, G, B bytes.
+std::uint32_t* JpegBitmapFor(void* pContext, std::uint32_t nWidth, std::uint32_t nHeight) {
+    SJpegBitmapRequest& request = *static_cast<SJpegBitmapRequest*>(pContext);
+    if (request.pDC == nullptr) {
+        request.pScratch.reset(new (std::nothrow) std::uint32_t[std::size_t{nWidth} * nHeight]);
+        return request.pScratch.get();
+    }
+    CCollageImage& image = *request.pImage;
+    request.bRefused = true;
+    if (!image.ReserveBitmapBytes(nWidth, nHeight)) {
+        Trace("Picture refused: its bitmap would pass the picture memory budget.\n");
+        request.pszRefusal = "too large to show";
+        return nullptr;
+    }
+    if (!image.CreateUnset(nWidth, nHeight))
+        return nullptr;
+    request.bRefused = false;
+    request.bBitmapMade = true;
+    return image.Bits();
 }
 
 } // namespace
@@ -124,16 +166,20 @@ bool CCollageImage::LoadFromURL(CDrawingContext* pDC, CHttpSession* pSession, co
         // A transfer that breaks off mid-body is dropped like one that never opened.
         Trace("Failed to open bitmap source for binary transfer.\n");
         NoteFailure(options, TransferFailureWords(error, strImageURL));
+        pFile->Finish();
         return false;
     } catch (const std::exception&) {
         Trace("Failed to open bitmap source for binary transfer.\n");
+        pFile->Finish();
         return false;
     }
+    // Whatever came of the download, the file now holds it alone.
+    const bool bFinished = pFile->Finish();
     if (nDownload == EDownload::TOO_LARGE)
         NoteFailure(options, strImageURL + ": larger than the download limit");
-    else if (nDownload == EDownload::FAILED)
+    else if (nDownload == EDownload::FAILED || (nDownload == EDownload::COMPLETE && !bFinished))
         NoteFailure(options, strImageURL + ": could not save the download");
-    if (nDownload != EDownload::COMPLETE)
+    if (!bFinished || nDownload != EDownload::COMPLETE)
         return false;
 
     bool bResult = false;
@@ -141,9 +187,12 @@ bool CCollageImage::LoadFromURL(CDrawingContext* pDC, CHttpSession* pSession, co
         bResult = LoadSniffed(pDC, pFile->GetPath(), options);
     } else {
         switch (ChoosePictureDecoder(strImageURL)) {
-        case EPictureDecoder::JPEG:
-            bResult = LoadJPEG(pDC, pFile->GetPath());
+        case EPictureDecoder::JPEG: {
+            // The download's own descriptor spares opening the file again by name.
+            SJpegHandle* hJpeg = JpegOpenDescriptor(pFile->GetDescriptor());
+            bResult = DecodeJPEG(pDC, hJpeg, hJpeg == nullptr ? JpegGetLastError() : 0);
             break;
+        }
         case EPictureDecoder::GIF:
             bResult = LoadGIF(pDC, pFile->GetPath());
             break;
@@ -164,27 +213,36 @@ bool CCollageImage::LoadFromURL(CDrawingContext* pDC, CHttpSession* pSession, co
 }
 
 bool CCollageImage::LoadJPEG(CDrawingContext* pDC, const std::string& strPath) {
+    SJpegHandle* hJpeg = JpegOpenFile(strPath.c_str());
+    return DecodeJPEG(pDC, hJpeg, hJpeg == nullptr ? JpegGetLastError() : 0);
+}
+
+bool CCollageImage::DecodeJPEG(CDrawingContext* pDC, SJpegHandle* hJpeg, int nOpenError) {
     // The first failure is the one that tells: after a failed open, the decode and the close only
     // report the missing handle.
-    int nError = 0;
-    SJpegHandle* hJpeg = JpegOpenFile(strPath.c_str());
-    if (hJpeg == nullptr)
-        nError = JpegGetLastError();
-    else
+    int nError = nOpenError;
+    if (hJpeg != nullptr)
         // Switching the collage off ends a long decode too, not only the download.
         JpegSetRunFlag(hJpeg, &g_bRunning);
+    SJpegBitmapRequest request{this, pDC, false, nullptr, false, nullptr};
     std::uint32_t nWidth = 0;
     std::uint32_t nHeight = 0;
-    std::unique_ptr<unsigned char, decltype(&JpegFreeBuffer)> pBuffer(JpegDecodeToRGB(hJpeg, nWidth, nHeight),
-                                                                      &JpegFreeBuffer);
+    // libjpeg writes the rows straight into the bitmap.
+    const bool bDecoded = JpegDecodeToPixels(hJpeg, &JpegBitmapFor, &request, nWidth, nHeight);
     if (nError == 0)
         nError = JpegGetLastError();
     JpegClose(hJpeg);
 
-    if (pBuffer && nWidth != 0 && nHeight != 0) {
+    if (bDecoded || request.bRefused) {
         w = nWidth;
         h = nHeight;
-        return TransferPixels(pDC, pBuffer.get());
+        m_pszRefusal = request.pszRefusal;
+        return bDecoded && pDC != nullptr;
+    }
+    // A decode that broke off after its bitmap was made leaves no bitmap and no bytes reserved.
+    if (request.bBitmapMade) {
+        Clear();
+        m_bitmapBytes.Release();
     }
     Trace("There was a JPG read error...\n" + std::string(JpegErrorText(nError)) + "\n");
     return false;

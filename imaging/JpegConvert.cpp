@@ -46,3 +46,34 @@ void JpegExpandGrayInPlace(unsigned char* pRow, std::uint32_t nWidth) {
         pOut[0] = pOut[1] = pOut[2] = g;
     }
 }
+
+void JpegCmykToPixelsInPlace(unsigned char* pRow, std::uint32_t nWidth) {
+    for (std::uint32_t i = 0; i < nWidth; ++i, pRow += 4) {
+        const std::uint32_t k = pRow[3];
+        const std::uint32_t nPixel =
+            0xff000000u | (pRow[0] * k / 255) << 16 | (pRow[1] * k / 255) << 8 | (pRow[2] * k / 255);
+        std::memcpy(pRow, &nPixel, 4);
+    }
+}
+
+void JpegFillBlackPixels(unsigned char* pRow, std::size_t nPixels) {
+    constexpr std::uint32_t kBlack = 0xff000000u;
+    for (std::size_t i = 0; i < nPixels; ++i, pRow += 4) {
+        std::memcpy(pRow, &kBlack, 4);
+    }
+}
+
+void JpegRgbToPixels(const unsigned char* pIn, unsigned char* pOut, std::uint32_t nWidth) {
+    for (std::uint32_t i = 0; i < nWidth; ++i, pIn += 3, pOut += 4) {
+        const std::uint32_t nPixel =
+            0xff000000u | std::uint32_t{pIn[0]} << 16 | std::uint32_t{pIn[1]} << 8 | pIn[2];
+        std::memcpy(pOut, &nPixel, 4);
+    }
+}
+
+void JpegGrayToPixels(const unsigned char* pIn, unsigned char* pOut, std::uint32_t nWidth) {
+    for (std::uint32_t i = 0; i < nWidth; ++i, pOut += 4) {
+        const std::uint32_t nPixel = 0xff000000u | pIn[i] * 0x010101u;
+        std::memcpy(pOut, &nPixel, 4);
+    }
+}

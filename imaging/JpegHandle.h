@@ -10,6 +10,7 @@ inline constexpr std::uint32_t kJpegHandleTag1 = 0x4B4A5047; // "KJPG"
 inline constexpr std::uint32_t kJpegHandleTag2 = 0x5352430A;
 inline constexpr std::int32_t kJpegSourceFile = 1;
 inline constexpr std::int32_t kJpegSourceMemory = 2;
+inline constexpr std::int32_t kJpegSourceDescriptor = 3;
 
 struct SJpegHandle {
     std::uint32_t nTag1;
@@ -24,4 +25,6 @@ struct SJpegHandle {
     std::uint64_t nMaxPixels;
     // The decode ends once this flag drops; null for none.
     const std::atomic<bool>* pbRunning;
+    // The caller's open file of a descriptor source, read from its start; -1 for the other kinds.
+    int nDescriptor;
 };

@@ -1,7 +1,9 @@
 #include "JpegLayer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -44,9 +46,20 @@ struct SJpegDecode {
     SJpegSource source;
 };
 
+// The 32-bit output space whose bytes in memory make 0xffRRGGBB words: libjpeg-turbo sets the filler
+// byte to 0xff.
+constexpr J_COLOR_SPACE kPixelSpace =
+    std::endian::native == std::endian::little ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+
+// Where the rows of a decode go: packed R, G, B bytes, or 32-bit pixels 0xffRRGGBB.
+struct SRowTarget {
+    unsigned char* pOut;
+    bool bPixels;
+};
+
 // The functions below call setjmp and return at once after a jump; nothing in them has a
 // destructor, and nothing changed after the setjmp is read after the jump.
-int ReadHeader(SJpegDecode& d, const SJpegHandle& handle) {
+int ReadHeader(SJpegDecode& d, const SJpegHandle& handle, bool bPixels) {
     d.cinfo.err = JpegInitErrorManager(d.err);
     if (setjmp(d.err.jumpBack)) {
         return kErrHeader;
@@ -54,11 +67,21 @@ int ReadHeader(SJpegDecode& d, const SJpegHandle& handle) {
     jpeg_CreateDecompress(&d.cinfo, JPEG_LIB_VERSION, sizeof(d.cinfo));
     d.cinfo.progress = JpegInitProgress(d.progress, handle.pbRunning);
     if (handle.nSourceKind == kJpegSourceFile) {
-        JpegAttachFileSource(&d.cinfo, d.source, handle.pFile);
+        JpegAttachFileSource(&d.cinfo, d.source, fileno(handle.pFile), false);
+    } else if (handle.nSourceKind == kJpegSourceDescriptor) {
+        JpegAttachFileSource(&d.cinfo, d.source, handle.nDescriptor, true);
     } else {
         JpegAttachMemorySource(&d.cinfo, d.source, handle.pData, handle.nSize);
     }
     jpeg_read_header(&d.cinfo, TRUE);
+    // libjpeg converts colour and gray files to 32-bit pixels itself, with the arithmetic of its
+    // R, G, B output; CMYK and other files keep their own samples.
+    const J_COLOR_SPACE fileSpace = d.cinfo.jpeg_color_space;
+    const int nComponents = d.cinfo.num_components;
+    if (bPixels && (((fileSpace == JCS_YCbCr || fileSpace == JCS_RGB) && nComponents == 3) ||
+                    (fileSpace == JCS_GRAYSCALE && nComponents == 1))) {
+        d.cinfo.out_color_space = kPixelSpace;
+    }
     jpeg_calc_output_dimensions(&d.cinfo);
     return kErrNone;
 }
@@ -71,48 +94,90 @@ int StartDecompress(SJpegDecode& d) {
     return kErrNone;
 }
 
-// Reads every row into pOut (packed R, G, B); pChunk holds kChunkRows decoded rows for outputs that
-// need converting.
-int ReadRows(SJpegDecode& d, unsigned char* pOut, unsigned char* pChunk) {
+// Where libjpeg writes row y: straight into the output where the samples need no conversion or
+// are converted in place, else into the chunk.
+unsigned char* RowFor(const jpeg_decompress_struct& cinfo, const SRowTarget& target, unsigned char* pChunk,
+                      JDIMENSION y, JDIMENSION i) {
+    const std::size_t nWidth = cinfo.output_width;
+    if (target.bPixels) {
+        unsigned char* pRow = target.pOut + y * nWidth * 4;
+        return cinfo.output_components == 4 ? pRow : pChunk + i * nWidth * cinfo.output_components;
+    }
+    unsigned char* pRow = target.pOut + y * nWidth * 3;
+    switch (cinfo.output_components) {
+    case 3:
+        return pRow;
+    case 1:
+        // Gray rows go into the last third of their output row and are spread out from there.
+        return pRow + nWidth * 2;
+    default:
+        return pChunk + i * nWidth * cinfo.output_components;
+    }
+}
+
+// Makes output row y of what libjpeg wrote for it at pRow; rows of a component count without a rule
+// stay black.
+void ConvertRow(const jpeg_decompress_struct& cinfo, const SRowTarget& target, const unsigned char* pRow,
+                JDIMENSION y, bool bCmykFile) {
+    const std::uint32_t nWidth = cinfo.output_width;
+    if (target.bPixels) {
+        unsigned char* pOut = target.pOut + std::size_t{y} * nWidth * 4;
+        switch (cinfo.output_components) {
+        case 4:
+            JpegCmykToPixelsInPlace(pOut, nWidth);
+            break;
+        case 3:
+            JpegRgbToPixels(pRow, pOut, nWidth);
+            break;
+        case 1:
+            JpegGrayToPixels(pRow, pOut, nWidth);
+            break;
+        default:
+            JpegFillBlackPixels(pOut, nWidth);
+            break;
+        }
+        return;
+    }
+    unsigned char* pOut = target.pOut + std::size_t{y} * nWidth * 3;
+    switch (cinfo.output_components) {
+    case 1:
+        JpegExpandGrayInPlace(pOut, nWidth);
+        break;
+    case 4:
+        JpegConvertRow(pRow, pOut, nWidth, 4, bCmykFile);
+        break;
+    default:
+        std::memset(pOut, 0, std::size_t{nWidth} * 3);
+        break;
+    }
+}
+
+// Reads every row into the target; pChunk holds kChunkRows decoded rows for outputs that are not
+// converted in place.
+int ReadRows(SJpegDecode& d, const SRowTarget& target, unsigned char* pChunk) {
     if (setjmp(d.err.jumpBack)) {
         return kErrRows;
     }
     jpeg_decompress_struct& cinfo = d.cinfo;
-    const std::size_t nOutStride = std::size_t{cinfo.output_width} * 3;
-    const std::size_t nChunkStride = std::size_t{cinfo.output_width} * cinfo.output_components;
     const bool bCmykFile = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
-    if (cinfo.output_components == 4 && !bCmykFile) {
+    if (cinfo.output_components == 4 && !bCmykFile && cinfo.out_color_space != kPixelSpace) {
         return kErrColorSpace;
     }
-    // Three-component rows are already R, G, B: libjpeg writes them straight into place. Gray rows
-    // go into the last third of their output row and are spread out from there.
-    const bool bDirect = cinfo.output_components == 3;
-    const bool bGray = cinfo.output_components == 1;
-    const std::size_t nGrayOffset = std::size_t{cinfo.output_width} * 2;
+    const bool bConverted =
+        target.bPixels ? cinfo.out_color_space != kPixelSpace : cinfo.output_components != 3;
     JSAMPROW rows[kChunkRows];
     while (cinfo.output_scanline < cinfo.output_height) {
         const JDIMENSION nFirst = cinfo.output_scanline;
-        JDIMENSION nWant = cinfo.output_height - nFirst;
-        if (nWant > kChunkRows) {
-            nWant = kChunkRows;
-        }
+        const JDIMENSION nWant = std::min(cinfo.output_height - nFirst, kChunkRows);
         for (JDIMENSION i = 0; i < nWant; ++i) {
-            unsigned char* pRow = pOut + (nFirst + i) * nOutStride;
-            rows[i] = bDirect ? pRow : bGray ? pRow + nGrayOffset : pChunk + i * nChunkStride;
+            rows[i] = RowFor(cinfo, target, pChunk, nFirst + i, i);
         }
         const JDIMENSION nGot = jpeg_read_scanlines(&cinfo, rows, nWant);
         if (nGot == 0) {
             return kErrRows;
         }
-        if (bGray) {
-            for (JDIMENSION i = 0; i < nGot; ++i) {
-                JpegExpandGrayInPlace(pOut + (nFirst + i) * nOutStride, cinfo.output_width);
-            }
-        } else if (!bDirect) {
-            for (JDIMENSION i = 0; i < nGot; ++i) {
-                JpegConvertRow(rows[i], pOut + (nFirst + i) * nOutStride, cinfo.output_width,
-                               cinfo.output_components, bCmykFile);
-            }
+        for (JDIMENSION i = 0; bConverted && i < nGot; ++i) {
+            ConvertRow(cinfo, target, rows[i], nFirst + i, bCmykFile);
         }
     }
     return kErrNone;
@@ -126,14 +191,30 @@ int FinishDecompress(SJpegDecode& d) {
     return kErrNone;
 }
 
-unsigned char* AllocBuffer(std::size_t nBytes) {
-    return static_cast<unsigned char*>(std::calloc(nBytes, 1));
+// Rows a decode never reached are black: a libjpeg error leaves the rows of the call it broke off
+// unwritten, since it decodes a row group before it hands out any of its rows.
+void BlackenRowsFrom(const jpeg_decompress_struct& cinfo, const SRowTarget& target) {
+    const std::size_t nFirst = std::min(cinfo.output_scanline, cinfo.output_height);
+    const std::size_t nPixels = (std::size_t{cinfo.output_height} - nFirst) * cinfo.output_width;
+    if (target.bPixels) {
+        JpegFillBlackPixels(target.pOut + nFirst * cinfo.output_width * 4, nPixels);
+    } else {
+        std::memset(target.pOut + nFirst * cinfo.output_width * 3, 0, nPixels * 3);
+    }
 }
 
-// Runs the decode on d; the caller destroys the decompression object whatever happens.
-unsigned char* Decode(SJpegDecode& d, const SJpegHandle& handle, std::uint32_t& nWidth,
-                      std::uint32_t& nHeight) {
-    if (int nError = ReadHeader(d, handle); nError != kErrNone) {
+// Where a decode's output comes from: the layer's own R, G, B buffer, or a caller's 32-bit one.
+struct SOutputRequest {
+    JpegPixelBufferFn pfnPixels; // null for R, G, B
+    void* pContext;
+};
+
+// Runs the decode on d; the caller destroys the decompression object whatever happens. The result
+// is the output buffer, null on failure (a caller's buffer is then not to be shown).
+unsigned char* Decode(SJpegDecode& d, const SJpegHandle& handle, const SOutputRequest& request,
+                      std::uint32_t& nWidth, std::uint32_t& nHeight) {
+    const bool bPixels = request.pfnPixels != nullptr;
+    if (int nError = ReadHeader(d, handle, bPixels); nError != kErrNone) {
         SetLastError(nError);
         return nullptr;
     }
@@ -151,8 +232,9 @@ unsigned char* Decode(SJpegDecode& d, const SJpegHandle& handle, std::uint32_t& 
         return nullptr;
     }
     const int nComponents = d.cinfo.output_components;
+    const bool bInPlace = bPixels ? nComponents == 4 : (nComponents == 3 || nComponents == 1);
     std::unique_ptr<unsigned char[]> pChunk;
-    if (nComponents != 3 && nComponents != 1) {
+    if (!bInPlace) {
         pChunk.reset(
             new (std::nothrow) unsigned char[std::size_t{d.cinfo.output_width} * nComponents * kChunkRows]);
         if (!pChunk) {
@@ -162,18 +244,25 @@ unsigned char* Decode(SJpegDecode& d, const SJpegHandle& handle, std::uint32_t& 
     }
     nWidth = d.cinfo.output_width;
     nHeight = d.cinfo.output_height;
-    unsigned char* pOut = AllocBuffer(nPixels * 3);
-    if (pOut == nullptr) {
+    // Every row is written below, so the buffer is not cleared first.
+    const SRowTarget target{
+        bPixels ? reinterpret_cast<unsigned char*>(request.pfnPixels(request.pContext, nWidth, nHeight))
+                : static_cast<unsigned char*>(std::malloc(nPixels * 3)),
+        bPixels};
+    if (target.pOut == nullptr) {
         SetLastError(kErrMemory);
         return nullptr;
     }
-    int nError = ReadRows(d, pOut, pChunk.get());
+    int nError = ReadRows(d, target, pChunk.get());
     // A stopped decode gives no picture: the rows read so far are not wanted.
     if (d.progress.bStopped) {
-        std::free(pOut);
+        if (!bPixels) {
+            std::free(target.pOut);
+        }
         SetLastError(kErrRows);
         return nullptr;
     }
+    BlackenRowsFrom(d.cinfo, target);
     if (nError != kErrRows) {
         // After a libjpeg error the object is only fit to be destroyed.
         const int nFinish = FinishDecompress(d);
@@ -182,7 +271,7 @@ unsigned char* Decode(SJpegDecode& d, const SJpegHandle& handle, std::uint32_t& 
         }
     }
     SetLastError(nError);
-    return pOut;
+    return target.pOut;
 }
 
 bool IsValid(const SJpegHandle* hJpeg) {
@@ -190,7 +279,8 @@ bool IsValid(const SJpegHandle* hJpeg) {
         return false;
     }
     return (hJpeg->nSourceKind == kJpegSourceFile && hJpeg->pFile != nullptr) ||
-           (hJpeg->nSourceKind == kJpegSourceMemory && hJpeg->pData != nullptr);
+           (hJpeg->nSourceKind == kJpegSourceMemory && hJpeg->pData != nullptr) ||
+           (hJpeg->nSourceKind == kJpegSourceDescriptor && hJpeg->nDescriptor >= 0);
 }
 
 SJpegHandle* NewHandle(std::int32_t nSourceKind) {
@@ -203,6 +293,7 @@ SJpegHandle* NewHandle(std::int32_t nSourceKind) {
     hJpeg->nTag2 = kJpegHandleTag2;
     hJpeg->nSourceKind = nSourceKind;
     hJpeg->nMaxPixels = kMaxPicturePixels;
+    hJpeg->nDescriptor = -1;
     return hJpeg;
 }
 
@@ -223,7 +314,7 @@ SJpegHandle* JpegOpenFile(const char* szPath) {
         SetLastError(kErrOpen);
         return nullptr;
     }
-    // The source reads whole 4096-byte pieces itself; a stream buffer would only add a copy.
+    // The source reads the file's descriptor itself; a stream buffer would never be used.
     std::setvbuf(hJpeg->pFile, nullptr, _IONBF, 0);
     SetLastError(kErrNone);
     return hJpeg;
@@ -240,6 +331,20 @@ SJpegHandle* JpegOpenMemory(const unsigned char* pData, std::size_t nSize) {
     }
     hJpeg->pData = pData;
     hJpeg->nSize = nSize;
+    SetLastError(kErrNone);
+    return hJpeg;
+}
+
+SJpegHandle* JpegOpenDescriptor(int nDescriptor) {
+    if (nDescriptor < 0) {
+        SetLastError(kErrOpen);
+        return nullptr;
+    }
+    SJpegHandle* hJpeg = NewHandle(kJpegSourceDescriptor);
+    if (hJpeg == nullptr) {
+        return nullptr;
+    }
+    hJpeg->nDescriptor = nDescriptor;
     SetLastError(kErrNone);
     return hJpeg;
 }
@@ -270,9 +375,26 @@ unsigned char* JpegDecodeToRGB(SJpegHandle* hJpeg, std::uint32_t& nWidth, std::u
         return nullptr;
     }
     SJpegDecode decode{};
-    unsigned char* pOut = Decode(decode, *hJpeg, nWidth, nHeight);
+    unsigned char* pOut = Decode(decode, *hJpeg, SOutputRequest{nullptr, nullptr}, nWidth, nHeight);
     jpeg_destroy_decompress(&decode.cinfo);
     return pOut;
+}
+
+bool JpegDecodeToPixels(SJpegHandle* hJpeg, JpegPixelBufferFn pfnBuffer, void* pContext,
+                        std::uint32_t& nWidth, std::uint32_t& nHeight) {
+    if (hJpeg == nullptr) {
+        SetLastError(kErrNullHandle);
+        return false;
+    }
+    if (!IsValid(hJpeg) || pfnBuffer == nullptr) {
+        SetLastError(kErrBadHandle);
+        return false;
+    }
+    SJpegDecode decode{};
+    const bool bDecoded =
+        Decode(decode, *hJpeg, SOutputRequest{pfnBuffer, pContext}, nWidth, nHeight) != nullptr;
+    jpeg_destroy_decompress(&decode.cinfo);
+    return bDecoded;
 }
 
 void JpegClose(SJpegHandle* hJpeg) {

@@ -1,6 +1,9 @@
 #include "JpegSource.h"
 
+#include <cerrno>
+
 #include <jerror.h>
+#include <unistd.h>
 
 namespace {
 
@@ -12,11 +15,29 @@ void InitSource(j_decompress_ptr cinfo) {
     SourceOf(cinfo).bStartOfFile = TRUE;
 }
 
-// The next piece of the input: up to 4096 bytes of the file, or all of the memory at the first call.
+// Up to a buffer of the file, in one call: a short read is not followed by another that would only
+// find the end. A failed read ends the input as its end does.
+std::size_t ReadPiece(SJpegSource& source) {
+    for (;;) {
+        const ssize_t nRead = source.bPositioned
+                                  ? ::pread(source.nDescriptor, source.pBuffer, kJpegSourceBufferSize,
+                                            static_cast<off_t>(source.nOffset))
+                                  : ::read(source.nDescriptor, source.pBuffer, kJpegSourceBufferSize);
+        if (nRead >= 0) {
+            source.nOffset += static_cast<std::uint64_t>(nRead);
+            return static_cast<std::size_t>(nRead);
+        }
+        if (errno != EINTR) {
+            return 0;
+        }
+    }
+}
+
+// The next piece of the input: up to a buffer of the file, or all of the memory at the first call.
 std::size_t NextPiece(SJpegSource& source) {
-    if (source.pFile != nullptr) {
-        source.pub.next_input_byte = source.buffer;
-        return std::fread(source.buffer, 1, kJpegSourceBufferSize, source.pFile);
+    if (source.nDescriptor >= 0) {
+        source.pub.next_input_byte = source.pBuffer;
+        return ReadPiece(source);
     }
     const std::size_t nBytes = source.nSize;
     source.pub.next_input_byte = source.pData;
@@ -33,9 +54,9 @@ boolean FillInputBuffer(j_decompress_ptr cinfo) {
         }
         WARNMS(cinfo, JWRN_JPEG_EOF);
         // A fake end-of-image marker lets the decoder finish what it has.
-        source.buffer[0] = 0xFF;
-        source.buffer[1] = JPEG_EOI;
-        source.pub.next_input_byte = source.buffer;
+        source.endMarker[0] = 0xFF;
+        source.endMarker[1] = JPEG_EOI;
+        source.pub.next_input_byte = source.endMarker;
         source.bAtEnd = TRUE;
         nBytes = 2;
     }
@@ -80,8 +101,12 @@ void Attach(j_decompress_ptr cinfo, SJpegSource& source) {
 
 } // namespace
 
-void JpegAttachFileSource(j_decompress_ptr cinfo, SJpegSource& source, std::FILE* pFile) {
-    source.pFile = pFile;
+void JpegAttachFileSource(j_decompress_ptr cinfo, SJpegSource& source, int nDescriptor, bool bPositioned) {
+    source.pBuffer = static_cast<JOCTET*>((*cinfo->mem->alloc_large)(reinterpret_cast<j_common_ptr>(cinfo),
+                                                                     JPOOL_PERMANENT, kJpegSourceBufferSize));
+    source.nDescriptor = nDescriptor;
+    source.bPositioned = bPositioned ? TRUE : FALSE;
+    source.nOffset = 0;
     source.pData = nullptr;
     source.nSize = 0;
     Attach(cinfo, source);
@@ -89,7 +114,10 @@ void JpegAttachFileSource(j_decompress_ptr cinfo, SJpegSource& source, std::FILE
 
 void JpegAttachMemorySource(j_decompress_ptr cinfo, SJpegSource& source, const unsigned char* pData,
                             std::size_t nSize) {
-    source.pFile = nullptr;
+    source.pBuffer = nullptr;
+    source.nDescriptor = -1;
+    source.bPositioned = FALSE;
+    source.nOffset = 0;
     source.pData = pData;
     source.nSize = pData != nullptr ? nSize : 0;
     Attach(cinfo, source);

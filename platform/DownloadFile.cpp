@@ -1,5 +1,6 @@
 #include "DownloadFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -63,9 +64,7 @@ std::string CDownloadFile::TemporaryDirectory() {
 
 bool CDownloadFile::Restart() {
     m_nSize = 0;
-    if (m_fd < 0)
-        return false;
-    return ::ftruncate(m_fd, 0) == 0 && ::lseek(m_fd, 0, SEEK_SET) == 0;
+    return m_fd >= 0;
 }
 
 bool CDownloadFile::Write(const void* pData, std::size_t nCount) {
@@ -73,7 +72,7 @@ bool CDownloadFile::Write(const void* pData, std::size_t nCount) {
         return false;
     const char* p = static_cast<const char*>(pData);
     while (nCount > 0) {
-        const ssize_t nWritten = ::write(m_fd, p, nCount);
+        const ssize_t nWritten = ::pwrite(m_fd, p, nCount, static_cast<off_t>(m_nSize));
         if (nWritten < 0) {
             if (errno == EINTR)
                 continue;
@@ -82,6 +81,18 @@ bool CDownloadFile::Write(const void* pData, std::size_t nCount) {
         p += nWritten;
         nCount -= static_cast<std::size_t>(nWritten);
         m_nSize += static_cast<std::uint64_t>(nWritten);
+        m_nFileSize = std::max(m_nFileSize, m_nSize);
     }
+    return true;
+}
+
+bool CDownloadFile::Finish() {
+    if (m_fd < 0)
+        return false;
+    if (m_nFileSize == m_nSize)
+        return true;
+    if (::ftruncate(m_fd, static_cast<off_t>(m_nSize)) != 0)
+        return false;
+    m_nFileSize = m_nSize;
     return true;
 }

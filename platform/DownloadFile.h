@@ -33,11 +33,19 @@ public:
     bool IsOpen() const { return m_fd >= 0; }
     // The file's name, for readers that open it by name.
     const std::string& GetPath() const { return m_strPath; }
+    // The file's open descriptor, for readers of a finished download that spare opening it again;
+    // it stays the file's own. Reads must give their offset, since writes never move it.
+    int GetDescriptor() const { return m_fd; }
 
-    // Empties the file for the next download.
+    // Begins the next download at the start of the file. The bytes of the last one are written
+    // over rather than cut away first, which spares the file system freeing and taking back its
+    // blocks; Finish cuts off what the new download leaves of them.
     bool Restart();
     // Appends the bytes; false when they could not all be written (a full disk, say).
     bool Write(const void* pData, std::size_t nCount);
+    // Ends the download, whole or broken off: from here the file holds exactly the bytes written
+    // since the last Restart. False when the file could not be cut to them.
+    bool Finish();
     // Bytes written since the last Restart.
     std::uint64_t GetSize() const { return m_nSize; }
 
@@ -46,4 +54,6 @@ private:
     std::string m_strPath;
     pid_t m_nOwnerPid = 0;
     std::uint64_t m_nSize = 0;
+    // The length of the file, which a longer earlier download may leave above m_nSize.
+    std::uint64_t m_nFileSize = 0;
 };

@@ -23,6 +23,13 @@ public:
     bool CreateFromRGB(std::uint32_t nWidth, std::uint32_t nHeight, const unsigned char* pRGB,
                        std::size_t nBytes);
 
+    // Replaces any pixels with a w x h buffer whose pixels the caller is to set, every one of them
+    // before the bitmap is shown; false (and no pixels) as for Create.
+    bool CreateUnset(std::uint32_t nWidth, std::uint32_t nHeight) { return Allocate(nWidth, nHeight); }
+
+    // Drops the pixels, if any.
+    void Clear() { Allocate(0, 0); }
+
     bool HasBitmap() const { return m_pBits != nullptr; }
     std::uint32_t* Bits() { return m_pBits.get(); }
     const std::uint32_t* Bits() const { return m_pBits.get(); }

@@ -1,10 +1,10 @@
 // Decodes picture files with the decoder the picture loader would choose, in one process, so that
 // what persists between decodes in the program persists here too.
 
+#include "FieldEscape.h"
 #include "GIFDecoder.h"
 #include "JpegLayer.h"
 #include "PictureDecoder.h"
-#include "StoreDump.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -103,6 +103,8 @@ int main(int argc, char** argv) {
     }
     const std::string* pOutDir = bOut ? &strOutDir : nullptr;
     bool bAllWritten = true;
+    // Standard output stays buffered to the end: a system call for each line would cost about as
+    // much as the decode of a small picture.
     for (std::size_t i = nFirst; i < args.size(); ++i) {
         const std::string& strFile = args[i];
         switch (ChoosePictureDecoder(strFile)) {
@@ -116,7 +118,6 @@ int main(int argc, char** argv) {
             WriteOut(EscapeField(strFile) + "\tskip\n");
             break;
         }
-        std::fflush(stdout);
     }
     return bAllWritten ? 0 : 1;
 }

@@ -105,18 +105,43 @@ TEST_F(DownloadFileTest, RemovedWithItsObject) {
     EXPECT_TRUE(Entries(m_strDir).empty());
 }
 
-TEST_F(DownloadFileTest, EachRestartBeginsAnEmptyFile) {
-    CDownloadFile file(m_strDir);
-    ASSERT_TRUE(file.Restart());
-    ASSERT_TRUE(file.Write("first download, long", 20));
-    EXPECT_EQ(file.GetSize(), 20u);
-    ASSERT_TRUE(file.Restart());
-    EXPECT_EQ(file.GetSize(), 0u);
-    ASSERT_TRUE(file.Write("ab", 2));
-    ASSERT_TRUE(file.Write(std::string("\0c", 2).data(), 2));
-    EXPECT_EQ(ReadWholeFile(file.GetPath()), std::string("ab\0c", 4));
-    EXPECT_EQ(file.GetSize(), 4u);
+struct SDownloadRow {
+    const char* szName;
+    std::string strFirst;
+    std::string strSecond;
+};
+
+void PrintTo(const SDownloadRow& row, std::ostream* os) {
+    *os << row.szName;
 }
+
+class DownloadReuseTest : public DownloadFileTest, public ::testing::WithParamInterface<SDownloadRow> {};
+
+// Each download, once finished, is all the file holds, whatever the one before it left.
+TEST_P(DownloadReuseTest, FinishedFileHoldsTheLastDownloadAlone) {
+    const SDownloadRow& row = GetParam();
+    CDownloadFile file(m_strDir);
+    for (const std::string* pBody : {&row.strFirst, &row.strSecond}) {
+        ASSERT_TRUE(file.Restart());
+        EXPECT_EQ(file.GetSize(), 0u);
+        // Two writes, so that the second must land after the first.
+        const std::size_t nHalf = pBody->size() / 2;
+        ASSERT_TRUE(file.Write(pBody->data(), nHalf));
+        ASSERT_TRUE(file.Write(pBody->data() + nHalf, pBody->size() - nHalf));
+        EXPECT_EQ(file.GetSize(), pBody->size());
+        ASSERT_TRUE(file.Finish());
+        EXPECT_EQ(ReadWholeFile(file.GetPath()), *pBody);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DownloadReuseTest,
+                         ::testing::Values(SDownloadRow{"shorter", "first download, long",
+                                                        std::string("ab\0c", 4)},
+                                           SDownloadRow{"longer", "ab", "a longer second download"},
+                                           SDownloadRow{"same_length", "abcd", "wxyz"},
+                                           SDownloadRow{"empty_after_full", "something", ""},
+                                           SDownloadRow{"full_after_empty", "", "something"}),
+                         [](const auto& info) { return std::string(info.param.szName); });
 
 TEST_F(DownloadFileTest, TwoFilesInOneDirectoryNeverShareAName) {
     CDownloadFile first(m_strDir);
@@ -137,6 +162,7 @@ TEST_F(DownloadFileTest, DirectoryThatCannotHoldItLeavesNoFile) {
     EXPECT_FALSE(file.IsOpen());
     EXPECT_FALSE(file.Restart());
     EXPECT_FALSE(file.Write("x", 1));
+    EXPECT_FALSE(file.Finish());
 }
 
 struct SDirectoryRow {

@@ -448,14 +448,17 @@ TEST(JpegLayerTest, HandleWithWrongTagsOrNoSourceIsRefused) {
     std::FILE* pFile = std::fopen(Fixture("colour_64x48.jpg").c_str(), "rb");
     ASSERT_NE(pFile, nullptr);
     const SJpegHandle rows[] = {
-        {kJpegHandleTag1 ^ 1, kJpegHandleTag2, kJpegSourceFile, pFile, nullptr, 0, kMaxPicturePixels,
-         nullptr},
-        {kJpegHandleTag1, 0, kJpegSourceFile, pFile, nullptr, 0, kMaxPicturePixels, nullptr},
-        {kJpegHandleTag1, kJpegHandleTag2, kJpegSourceFile + 1, pFile, nullptr, 0, kMaxPicturePixels,
-         nullptr},
-        {kJpegHandleTag1, kJpegHandleTag2, kJpegSourceFile, nullptr, nullptr, 0, kMaxPicturePixels, nullptr},
-        {kJpegHandleTag1, kJpegHandleTag2, kJpegSourceMemory, nullptr, nullptr, 0, kMaxPicturePixels,
-         nullptr},
+        {kJpegHandleTag1 ^ 1, kJpegHandleTag2, kJpegSourceFile, pFile, nullptr, 0, kMaxPicturePixels, nullptr,
+         -1},
+        {kJpegHandleTag1, 0, kJpegSourceFile, pFile, nullptr, 0, kMaxPicturePixels, nullptr, -1},
+        {kJpegHandleTag1, kJpegHandleTag2, kJpegSourceDescriptor + 1, pFile, nullptr, 0, kMaxPicturePixels,
+         nullptr, -1},
+        {kJpegHandleTag1, kJpegHandleTag2, kJpegSourceFile, nullptr, nullptr, 0, kMaxPicturePixels, nullptr,
+         -1},
+        {kJpegHandleTag1, kJpegHandleTag2, kJpegSourceMemory, nullptr, nullptr, 0, kMaxPicturePixels, nullptr,
+         -1},
+        {kJpegHandleTag1, kJpegHandleTag2, kJpegSourceDescriptor, nullptr, nullptr, 0, kMaxPicturePixels,
+         nullptr, -1},
     };
     for (const SJpegHandle& row : rows) {
         SJpegHandle handle = row;

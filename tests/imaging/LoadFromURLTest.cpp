@@ -12,6 +12,7 @@
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -26,6 +27,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -247,6 +249,68 @@ INSTANTIATE_TEST_SUITE_P(Schemes, LoadSchemeTest,
                                            SSchemeRow{"https", "https://"}, SSchemeRow{"no_scheme", "//"},
                                            SSchemeRow{"no_host", "http:///"}),
                          [](const auto& info) { return std::string(info.param.szName); });
+
+// A noisy colour JPEG of nWidth x nHeight at quality 98, large for its size.
+std::string EncodeNoisyJpeg(JDIMENSION nWidth, JDIMENSION nHeight) {
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* pOut = nullptr;
+    unsigned long nSize = 0;
+    jpeg_mem_dest(&cinfo, &pOut, &nSize);
+    cinfo.image_width = nWidth;
+    cinfo.image_height = nHeight;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 98, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(std::size_t{nWidth} * 3);
+    std::uint32_t nState = 1;
+    while (cinfo.next_scanline < cinfo.image_height) {
+        for (JSAMPLE& sample : row) {
+            nState = nState * 1103515245u + 12345u;
+            sample = static_cast<JSAMPLE>(nState >> 24);
+        }
+        JSAMPROW pRow = row.data();
+        jpeg_write_scanlines(&cinfo, &pRow, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::string strOut(reinterpret_cast<const char*>(pOut), nSize);
+    std::free(pOut);
+    return strOut;
+}
+
+// A picture of many download pieces and many reads of the decoder, then a small one into the same
+// file: each bitmap holds what the layer decodes from the picture's own bytes.
+TEST_F(LoadFromURLTest, LargePictureThenSmallOneDecodeFromTheirOwnBytes) {
+    const std::string strLarge = EncodeNoisyJpeg(500, 400);
+    ASSERT_GT(strLarge.size(), 3u * (64u << 10));
+    // The layer's decode of the bytes in memory, handed over in one piece.
+    SJpegHandle* hJpeg =
+        JpegOpenMemory(reinterpret_cast<const unsigned char*>(strLarge.data()), strLarge.size());
+    std::uint32_t nWidth = 0, nHeight = 0;
+    unsigned char* pRGB = JpegDecodeToRGB(hJpeg, nWidth, nHeight);
+    JpegClose(hJpeg);
+    ASSERT_NE(pRGB, nullptr);
+    std::vector<std::uint32_t> largePixels;
+    for (std::size_t i = 0; i < std::size_t{nWidth} * nHeight; ++i)
+        largePixels.push_back(0xff000000u | (std::uint32_t{pRGB[i * 3]} << 16) |
+                              (std::uint32_t{pRGB[i * 3 + 1]} << 8) | pRGB[i * 3 + 2]);
+    JpegFreeBuffer(pRGB);
+    m_server.SetPage("/large.jpg", strLarge);
+    m_server.SetPage("/small.jpg", m_strJpeg);
+
+    CCollageImage large;
+    ASSERT_TRUE(large.LoadFromURL(&m_dc, &m_session, m_server.GetURL("/large.jpg"), ""));
+    EXPECT_EQ(BitmapPixels(large), largePixels);
+    CCollageImage small;
+    ASSERT_TRUE(small.LoadFromURL(&m_dc, &m_session, m_server.GetURL("/small.jpg"), ""));
+    EXPECT_EQ(BitmapPixels(small), m_jpegPixels);
+    EXPECT_EQ(ReadWholeFile(DownloadPath()), m_strJpeg);
+}
 
 TEST_F(LoadFromURLTest, OneByOneGifGivesOnePixelOfItsIndexColour) {
     m_server.SetPage("/dot.gif", kGif1x1);
