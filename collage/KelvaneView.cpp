@@ -138,6 +138,7 @@ void CKelvaneView::UpdateStatus() {
                         .arg(nPages == 1 ? QStringLiteral("page") : QStringLiteral("pages"))
                         .arg(nPictures)
                         .arg(nPictures == 1 ? QStringLiteral("picture") : QStringLiteral("pictures"));
+    m_nActivityCounts = m_strActivity.size();
     const std::string strFailure = activity.GetLastFailure();
     if (!strFailure.empty())
         m_strActivity += QStringLiteral(" \u00b7 last failure: ") + ToQString(strFailure);

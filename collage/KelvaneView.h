@@ -72,6 +72,8 @@ public:
     std::string GetStatusText() const;
     // Pages fetched, pictures loaded and the last failure, as the last tick or switch wrote them.
     QString GetActivityText() const { return m_strActivity; }
+    // How much of the activity text the counts take, before the last failure.
+    qsizetype GetActivityCountsLength() const { return m_nActivityCounts; }
 
     const CCollageLayout::ImageArray& GetImages() const { return m_images; }
     CCrawlSession& GetCrawler() { return m_crawler; }
@@ -143,6 +145,7 @@ private:
 
     std::string m_strStatus;
     QString m_strActivity;
+    qsizetype m_nActivityCounts = 0;
     QBasicTimer m_timer;
     bool m_bDestroyed = false;
     std::chrono::milliseconds m_shutdownWait = std::chrono::seconds(kShutdownWaitSeconds);
