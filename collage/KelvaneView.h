@@ -142,6 +142,8 @@ private:
     std::string m_strGoToURL = "http://";
     std::uint32_t m_nPause = kDefaultPause;
     bool m_bRestartSearch = true;
+    QString m_strSavePath; // the file last chosen in Save Collage As, empty before
+    bool m_bSaveLinks = false;
 
     std::string m_strStatus;
     QString m_strActivity;
