@@ -132,6 +132,8 @@ private:
     // Writes the status line and the activity text and tells the frame.
     void UpdateStatus();
     bool HasCrawlEnded() const;
+    // A start page or Go To URL page on a blocked server is told as the last failure.
+    void NoteIfBlocked(const std::string& strURL);
 
     CCrawlSession m_crawler;
     CCollageLayout::ImageArray m_images;
