@@ -26,7 +26,7 @@ CSaveCollageDlg::CSaveCollageDlg(QWidget* pParent) : QFileDialog(pParent) {
 
 QString CSaveCollageDlg::DefaultFolder() {
     // Without a pictures folder the dialog would open wherever the program was started from.
-    const QString strPictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    QString strPictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (!strPictures.isEmpty() && QDir(strPictures).exists())
         return strPictures;
     return QDir::homePath();
