@@ -5,9 +5,10 @@
 
 class QResizeEvent;
 
-// A pane of the status bar. It takes the width the bar gives it and never asks for more: a
-// text too long for it is elided in the middle and shown whole as the tooltip, so that no
-// status text can change the size of the window. A kept start of the text is never elided.
+// A pane of the status bar. It takes the width the bar gives it and asks for no more than
+// its frame tells it: a text too long for it is elided in the middle and shown whole as the
+// tooltip, so that no status text can change the size of the window. A kept start of the
+// text is never elided.
 class CStatusPane : public QLabel {
     Q_OBJECT
 
