@@ -43,6 +43,7 @@ CKelvaneView::CKelvaneView(const std::string& strStartPage, const std::string& s
         m_crawler.SetHostInterval(*crawlMode.hostInterval);
     PublishSurface();
     m_crawler.AddUnvisitedURL(strStartPage);
+    NoteIfBlocked(strStartPage);
     m_crawler.AddImageURL(strSeedImageURL, strSeedImageURL);
     g_pView.store(this, std::memory_order_release);
     // Every paint covers the whole client area, so the background is never erased on its own.
@@ -138,10 +139,17 @@ void CKelvaneView::UpdateStatus() {
                         .arg(nPages == 1 ? QStringLiteral("page") : QStringLiteral("pages"))
                         .arg(nPictures)
                         .arg(nPictures == 1 ? QStringLiteral("picture") : QStringLiteral("pictures"));
+    m_nActivityCounts = m_strActivity.size();
     const std::string strFailure = activity.GetLastFailure();
     if (!strFailure.empty())
         m_strActivity += QStringLiteral(" \u00b7 last failure: ") + ToQString(strFailure);
     emit ActivityTextChanged(m_strActivity);
+}
+
+void CKelvaneView::NoteIfBlocked(const std::string& strURL) {
+    // The crawl passes over such a page without a word; the activity pane says why nothing came.
+    if (!strURL.empty() && m_crawler.IsBlockedURL(strURL))
+        m_crawler.GetActivity().NoteFailure(strURL + ": on a blocked server");
 }
 
 bool CKelvaneView::HasCrawlEnded() const {
@@ -279,6 +287,7 @@ void CKelvaneView::OnGoToURL() {
         m_crawler.ClearServers();
     }
     m_crawler.AddUnvisitedURL(m_strGoToURL);
+    NoteIfBlocked(m_strGoToURL);
     m_crawler.SetNextURL(m_strGoToURL);
     // A crawl that has ended (its start page failed, or its site is used up) starts again for
     // the new URL; a live crawl thread takes it at its next step. While off, the next switch-on

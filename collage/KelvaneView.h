@@ -72,6 +72,8 @@ public:
     std::string GetStatusText() const;
     // Pages fetched, pictures loaded and the last failure, as the last tick or switch wrote them.
     QString GetActivityText() const { return m_strActivity; }
+    // How much of the activity text the counts take, before the last failure.
+    qsizetype GetActivityCountsLength() const { return m_nActivityCounts; }
 
     const CCollageLayout::ImageArray& GetImages() const { return m_images; }
     CCrawlSession& GetCrawler() { return m_crawler; }
@@ -130,6 +132,8 @@ private:
     // Writes the status line and the activity text and tells the frame.
     void UpdateStatus();
     bool HasCrawlEnded() const;
+    // A start page or Go To URL page on a blocked server is told as the last failure.
+    void NoteIfBlocked(const std::string& strURL);
 
     CCrawlSession m_crawler;
     CCollageLayout::ImageArray m_images;
@@ -140,9 +144,12 @@ private:
     std::string m_strGoToURL = "http://";
     std::uint32_t m_nPause = kDefaultPause;
     bool m_bRestartSearch = true;
+    QString m_strSavePath; // the file last chosen in Save Collage As, empty before
+    bool m_bSaveLinks = false;
 
     std::string m_strStatus;
     QString m_strActivity;
+    qsizetype m_nActivityCounts = 0;
     QBasicTimer m_timer;
     bool m_bDestroyed = false;
     std::chrono::milliseconds m_shutdownWait = std::chrono::seconds(kShutdownWaitSeconds);

@@ -67,8 +67,14 @@ bool CKelvaneView::SaveCollage(const QString& strPath, bool bLinks, QString& str
 
 void CKelvaneView::OnSaveCollageAs() {
     CSaveCollageDlg dlg(window());
+    // The dialog comes back as it was last accepted, for the rest of the run.
+    if (!m_strSavePath.isEmpty())
+        dlg.selectFile(m_strSavePath);
+    dlg.SetSaveLinks(m_bSaveLinks);
     if (dlg.exec() != QDialog::Accepted)
         return;
+    m_strSavePath = dlg.GetPath();
+    m_bSaveLinks = dlg.GetSaveLinks();
     // The collage of this moment: it went on changing while the dialog was open.
     QString strError;
     if (!SaveCollage(dlg.GetPath(), dlg.GetSaveLinks(), strError))

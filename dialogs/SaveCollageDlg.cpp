@@ -1,6 +1,7 @@
 #include "SaveCollageDlg.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QStandardPaths>
 
@@ -11,7 +12,7 @@ CSaveCollageDlg::CSaveCollageDlg(QWidget* pParent) : QFileDialog(pParent) {
     setWindowTitle(QStringLiteral("Save Collage As"));
     setNameFilter(QStringLiteral("PNG Pictures (*.png)"));
     setDefaultSuffix(QStringLiteral("png"));
-    setDirectory(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+    setDirectory(DefaultFolder());
     selectFile(QStringLiteral("collage.png"));
 
     m_pSaveLinks = new QCheckBox(QStringLiteral("Save links too"), this);
@@ -21,6 +22,14 @@ CSaveCollageDlg::CSaveCollageDlg(QWidget* pParent) : QFileDialog(pParent) {
     // Qt's own dialog lays itself out on a grid: the box goes on a row of its own below it.
     if (auto* pGrid = qobject_cast<QGridLayout*>(layout()))
         pGrid->addWidget(m_pSaveLinks, pGrid->rowCount(), 0, 1, pGrid->columnCount());
+}
+
+QString CSaveCollageDlg::DefaultFolder() {
+    // Without a pictures folder the dialog would open wherever the program was started from.
+    QString strPictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!strPictures.isEmpty() && QDir(strPictures).exists())
+        return strPictures;
+    return QDir::homePath();
 }
 
 QString CSaveCollageDlg::GetPath() const {

@@ -13,6 +13,8 @@ class CSaveCollageDlg : public QFileDialog {
 public:
     explicit CSaveCollageDlg(QWidget* pParent = nullptr);
 
+    // The user's pictures folder, or the home folder when there is none.
+    static QString DefaultFolder();
     // The chosen file, after exec() accepted.
     QString GetPath() const;
     bool GetSaveLinks() const;

@@ -39,6 +39,9 @@ CServerListingDlg::CServerListingDlg(QWidget* pParent)
     pHeader->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_ui->treeServers->viewport()->installEventFilter(this);
     MakeResizable(m_ui->treeServers);
+    // Return closes the dialog, as with OK, even when Block Server has the focus: a block is
+    // kept across runs, so it takes a click of its own.
+    m_ui->buttonBlock->setAutoDefault(false);
     connect(m_ui->buttonBlock, &QPushButton::clicked, this, &CServerListingDlg::OnBlockServer);
     connect(m_ui->treeServers, &QTreeWidget::itemSelectionChanged, this,
             &CServerListingDlg::OnSelectionChanged);
@@ -92,6 +95,9 @@ void CServerListingDlg::OnBlockServer() {
         if (CBlockedHosts::RuleCovers(strRule, strHost))
             delete pTree->takeTopLevelItem(i);
     }
+    // Nothing stays chosen, so that a second click cannot block the branch that slid into place.
+    pTree->clearSelection();
+    pTree->setCurrentItem(nullptr);
     OnSelectionChanged();
 }
 

@@ -26,6 +26,8 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <algorithm>
+
 using namespace Resource;
 
 namespace {
@@ -78,19 +80,22 @@ CMainFrame::CMainFrame(const std::string& strStartPage, const std::string& strSe
     m_wndStatusBar->setObjectName(QStringLiteral("StatusBar%1").arg(AFX_IDW_STATUS_BAR));
     m_pPane = new CStatusPane(m_wndStatusBar);
     m_wndStatusBar->addWidget(m_pPane, 1);
-    // Half the bar beside pane 0, whatever it says: a long failure is elided, never widens it.
+    // Pane 0 takes what the activity pane leaves; FitPanes sets that pane's width.
     m_pActivityPane = new CStatusPane(m_wndStatusBar);
     m_pActivityPane->setObjectName(QStringLiteral("ActivityPane"));
-    m_wndStatusBar->addPermanentWidget(m_pActivityPane, 1);
+    m_pActivityPane->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    m_wndStatusBar->addPermanentWidget(m_pActivityPane);
     setStatusBar(m_wndStatusBar);
+    connect(m_pPane, &CStatusPane::Resized, this, &CMainFrame::FitPanes);
     SetPaneText(0, ToQString(LoadResourceString(AFX_IDS_IDLEMESSAGE)));
 
     m_pView = new CKelvaneView(strStartPage, strSeedImageURL, this, crawlMode);
     setCentralWidget(m_pView);
     m_pView->setFocus();
     connect(m_pView, &CKelvaneView::StatusTextChanged, this, &CMainFrame::OnStatusTextChanged);
-    connect(m_pView, &CKelvaneView::ActivityTextChanged, m_pActivityPane, &CStatusPane::SetFullText);
-    m_pActivityPane->SetFullText(m_pView->GetActivityText());
+    connect(m_pView, &CKelvaneView::ActivityTextChanged, this,
+            [this](const QString& strText) { SetPaneText(1, strText); });
+    SetPaneText(1, m_pView->GetActivityText());
     BindViewCommands();
     OnUpdateCollageActive();
     BuildModernWebCommand();
@@ -204,10 +209,30 @@ QAction* CMainFrame::CommandAction(unsigned nID) const {
 }
 
 void CMainFrame::SetPaneText(int nIndex, const QString& strText) {
-    if (nIndex == 0)
+    if (nIndex == 0) {
         m_pPane->SetFullText(strText);
-    else if (nIndex == 1)
-        m_pActivityPane->SetFullText(strText);
+    } else if (nIndex == 1) {
+        // The counts always show whole; only the failure after them is elided.
+        const qsizetype nCounts =
+            m_pView && strText == m_pView->GetActivityText() ? m_pView->GetActivityCountsLength() : 0;
+        m_pActivityPane->SetFullText(strText, nCounts);
+    } else {
+        return;
+    }
+    FitPanes();
+}
+
+void CMainFrame::FitPanes() {
+    // The two panes share what the bar gives them. Pane 0 (what is going on, or a menu prompt)
+    // comes first: the activity pane keeps its counts and gives up the failure when both
+    // texts do not fit.
+    const int nShared = m_pPane->width() + m_pActivityPane->width();
+    const int nActivity = m_pActivityPane->FullTextWidth();
+    int nWidth = nActivity;
+    if (m_pPane->FullTextWidth() + nActivity > nShared)
+        nWidth = std::min(nActivity,
+                          std::max(m_pActivityPane->KeptTextWidth(), nShared - m_pPane->FullTextWidth()));
+    m_pActivityPane->SetWantedWidth(nWidth);
 }
 
 QString CMainFrame::GetPaneText(int nIndex) const {

@@ -42,7 +42,7 @@ public:
     QAction* CommandAction(unsigned nID) const;
 
     // Pane 0 or the activity pane 1 of the status bar; GetPaneText gives the whole text,
-    // however it shows.
+    // however it shows. Pane 0 gets the room its text needs first.
     void SetPaneText(int nIndex, const QString& strText);
     QString GetPaneText(int nIndex) const;
 
@@ -80,6 +80,7 @@ private:
     void BindViewCommands();
     QAction* AddCommand(QMenu* pMenu, const QString& strText, unsigned nID);
     void OnStatusTextChanged(const QString& strText);
+    void FitPanes();
     void OnMenuSelect(QAction* pAction);
     void OnExitMenu();
     void OnUpdateCollageActive();

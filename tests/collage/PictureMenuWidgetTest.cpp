@@ -5,8 +5,10 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFile>
 #include <QHelpEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -22,6 +24,7 @@
 #include "PictureMenu.h"
 #include "SharedGlobals.h"
 #include "WaitForWorkers.h"
+#include "WhenModal.h"
 
 namespace {
 
@@ -279,6 +282,33 @@ private slots:
         pView.reset();
         pView = MakeView("http://pics.seed.example/seed.gif");
         QCOMPARE(pView->GetCrawler().GetImageCount(), 1);
+    }
+
+    void pageOnABlockedServerIsTold_data() {
+        QTest::addColumn<bool>("bGoToURL");
+        QTest::newRow("start page") << false;
+        QTest::newRow("Go To URL") << true;
+    }
+
+    void pageOnABlockedServerIsTold() {
+        // Nothing is fetched from it, and the activity pane says so rather than nothing.
+        QFETCH(bool, bGoToURL);
+        QVERIFY(CBlockedHosts::AppendToFile(BlockedHostsFile().toStdString(), "blocked.example"));
+        const std::string strPage = "http://www.blocked.example/index.html";
+        auto pView = std::make_unique<CKelvaneView>(bGoToURL ? std::string() : strPage, std::string());
+        if (bGoToURL) {
+            pView->OnCollageActive();
+            WhenModal(pView.get(), [&strPage](QWidget* pModal) {
+                auto* pEdit = pModal->findChild<QLineEdit*>();
+                QVERIFY(pEdit != nullptr);
+                pEdit->setText(QString::fromStdString(strPage));
+                static_cast<QDialog*>(pModal)->accept();
+            });
+            pView->OnGoToURL();
+        }
+        QCOMPARE(pView->GetCrawler().GetUnvisitedCount(), 0);
+        QCOMPARE(pView->GetCrawler().GetActivity().GetLastFailure(), strPage + ": on a blocked server");
+        QVERIFY(pView->GetActivityText().endsWith(QString::fromStdString(": on a blocked server")));
     }
 };
 

@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QMessageBox>
@@ -67,6 +68,26 @@ QString Coords(const CCollageImage& image, int nWidth, int nHeight) {
         .arg(std::min<int>(image.x + static_cast<int>(image.w), nWidth))
         .arg(std::min<int>(image.y + static_cast<int>(image.h), nHeight));
 }
+
+// HOME (and the configuration folder under it) at a folder of the test's, while it lives.
+class CHomeFolder {
+public:
+    explicit CHomeFolder(const QString& strHome)
+        : m_oldHome(qgetenv("HOME")), m_oldConfig(qgetenv("XDG_CONFIG_HOME")) {
+        qputenv("HOME", QFile::encodeName(strHome));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(strHome + QStringLiteral("/.config")));
+    }
+    ~CHomeFolder() {
+        qputenv("HOME", m_oldHome);
+        qputenv("XDG_CONFIG_HOME", m_oldConfig);
+    }
+    CHomeFolder(const CHomeFolder&) = delete;
+    CHomeFolder& operator=(const CHomeFolder&) = delete;
+
+private:
+    QByteArray m_oldHome;
+    QByteArray m_oldConfig;
+};
 
 QString ReadAll(const QString& strPath) {
     QFile file(strPath);
@@ -173,6 +194,44 @@ private slots:
         QCOMPARE(Areas(ReadAll(m_folder.filePath(QStringLiteral("asked.html")))).size(), 3);
     }
 
+    void dialogStartsInAFolderThatExists() {
+        // The pictures folder when there is one, else the home folder, never the program's own.
+        QTemporaryDir home;
+        const CHomeFolder homeFolder(home.path());
+        const QString strWithout = CSaveCollageDlg().directory().absolutePath();
+        QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Pictures")));
+        const QString strWith = CSaveCollageDlg().directory().absolutePath();
+        QCOMPARE(strWithout, QDir(home.path()).absolutePath());
+        QCOMPARE(strWith, QDir(home.filePath(QStringLiteral("Pictures"))).absolutePath());
+    }
+
+    void dialogComesBackAsLastAccepted() {
+        auto pView = MakeCollage();
+        const QString strPath = m_folder.filePath(QStringLiteral("again.png"));
+        WhenModal(pView.get(), [strPath](QWidget* pModal) {
+            auto* pDialog = qobject_cast<CSaveCollageDlg*>(pModal);
+            QVERIFY(pDialog != nullptr);
+            pDialog->SetSaveLinks(true);
+            pDialog->selectFile(strPath);
+            static_cast<QDialog*>(pDialog)->accept();
+        });
+        pView->OnSaveCollageAs();
+        QVERIFY(QFile::exists(strPath));
+
+        QString strFolder;
+        bool bLinks = false;
+        WhenModal(pView.get(), [&strFolder, &bLinks](QWidget* pModal) {
+            auto* pDialog = qobject_cast<CSaveCollageDlg*>(pModal);
+            QVERIFY(pDialog != nullptr);
+            strFolder = pDialog->directory().absolutePath();
+            bLinks = pDialog->GetSaveLinks();
+            static_cast<QDialog*>(pDialog)->reject();
+        });
+        pView->OnSaveCollageAs();
+        QCOMPARE(strFolder, QDir(m_folder.path()).absolutePath());
+        QVERIFY(bLinks);
+    }
+
     void failedSaveTellsTheUser() {
         auto pView = MakeCollage();
         QStringList shown;
@@ -180,6 +239,8 @@ private slots:
             shown.append(box.text());
             box.accept();
         });
+        // The dialog starts at home; a typed path reaches the message as typed.
+        const CHomeFolder homeFolder(m_folder.path());
         const QString strPath = m_folder.filePath(QStringLiteral("no/such/folder/x.png"));
         WhenModal(pView.get(), [strPath](QWidget* pModal) {
             auto* pDialog = qobject_cast<CSaveCollageDlg*>(pModal);

@@ -99,6 +99,8 @@ int main(int argc, char** argv) {
     {
         CServerListingDlg dlg;
         dlg.m_pCrawler = &crawler;
+        // As the view opens it, so that Block Server looks as it does for a chosen branch.
+        dlg.m_fnBlockServer = [](const std::string&) {};
         bAll &= Save(dlg, dir, "ServerListing");
         bAll &= Save(dlg, dir, "ServerListing-expanded", [&dlg] {
             auto* pTree = dlg.findChild<QTreeWidget*>(QStringLiteral("treeServers"));

@@ -59,6 +59,7 @@ private slots:
     void cutShortAddressShowsWhole();
     void blockServerBlocksTheSelectedBranch();
     void blockServerIsGreyWithoutSelectionOrHandler();
+    void blockServerTakesAClickForEachServer();
 };
 
 void ListingResizeTest::listGrowsWithTheDialog_data() {
@@ -181,6 +182,42 @@ void ListingResizeTest::blockServerIsGreyWithoutSelectionOrHandler() {
     auto* pOtherTree = without.findChild<QTreeWidget*>(QStringLiteral("treeServers"));
     pOtherTree->setCurrentItem(pOtherTree->topLevelItem(0));
     QVERIFY(!without.findChild<QPushButton*>(QStringLiteral("buttonBlock"))->isEnabled());
+}
+
+void ListingResizeTest::blockServerTakesAClickForEachServer() {
+    CCrawlSession crawler;
+    QVERIFY(crawler.AddUnvisitedURL("http://a.example/page.html"));
+    QVERIFY(crawler.AddUnvisitedURL("http://b.example/page.html"));
+    std::vector<std::string> blocked;
+    CServerListingDlg dlg;
+    dlg.m_pCrawler = &crawler;
+    dlg.m_fnBlockServer = [&blocked](const std::string& strHost) { blocked.push_back(strHost); };
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    auto* pTree = dlg.findChild<QTreeWidget*>(QStringLiteral("treeServers"));
+    auto* pBlock = dlg.findChild<QPushButton*>(QStringLiteral("buttonBlock"));
+
+    // Return with the button focused is the dialog's OK, not a block.
+    pTree->setCurrentItem(pTree->topLevelItem(0));
+    pBlock->setFocus();
+    QTest::keyClick(pBlock, Qt::Key_Return);
+    QVERIFY(blocked.empty());
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+
+    // After a block nothing is chosen: the branch that moved up is not blocked by the next key.
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    pTree->setCurrentItem(pTree->topLevelItem(0));
+    QTest::mouseClick(pBlock, Qt::LeftButton);
+    QCOMPARE(blocked, std::vector<std::string>{"a.example"});
+    QCOMPARE(pTree->topLevelItemCount(), 1);
+    QVERIFY(pTree->selectedItems().isEmpty());
+    QVERIFY(!pBlock->isEnabled());
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &dlg, Qt::Key_Return);
+    QCOMPARE(blocked, std::vector<std::string>{"a.example"});
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
 }
 
 QTEST_MAIN(ListingResizeTest)

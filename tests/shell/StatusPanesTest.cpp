@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
@@ -49,6 +50,7 @@ private slots:
     void EndedCrawlIsToldUntilGoToURL();
     void ActivityPaneCountsPagesPicturesAndTheLastFailure();
     void LongFailureKeepsTheWindowWidth();
+    void PromptAndCountsShowWholeBesideALongFailure();
 
 private:
     void MakeFrame(const std::string& strStartPage, const std::string& strSeedImage = {});
@@ -170,6 +172,43 @@ void StatusPanesTest::LongFailureKeepsTheWindowWidth() {
     QVERIFY(strShown.contains(QChar(0x2026)));
     QVERIFY(pPane->fontMetrics().horizontalAdvance(strShown) <= pPane->contentsRect().width());
     QCOMPARE(pPane->toolTip(), strText);
+}
+
+void StatusPanesTest::PromptAndCountsShowWholeBesideALongFailure() {
+    MakeFrame(std::string());
+    CKelvaneView* pView = m_pFrame->GetView();
+    pView->OnCollageActive();
+    pView->GetCrawler().GetActivity().NoteFailure("http://www.example.com/" + std::string(200, 'a') +
+                                                  ": not a picture");
+    pView->OnTimer(CKelvaneView::kCollageTimerID);
+
+    // A highlighted item of the first window's size tells its whole prompt.
+    QAction* pModern = m_pFrame->CommandAction(Resource::ID_COLLAGE_MODERNWEB);
+    auto* pMenu = qobject_cast<QMenu*>(pModern->parent());
+    QVERIFY(pMenu != nullptr);
+    emit pMenu->hovered(pModern);
+    QCoreApplication::processEvents();
+    QTest::qWait(50);
+
+    QLabel* pActivity = ActivityPane();
+    QLabel* pPane = nullptr;
+    for (QLabel* pLabel : m_pFrame->m_wndStatusBar->findChildren<QLabel*>()) {
+        if (pLabel != pActivity)
+            pPane = pLabel;
+    }
+    QVERIFY(pPane != nullptr);
+    const QString strPrompt = m_pFrame->GetPaneText(0);
+    QVERIFY(strPrompt.startsWith(QStringLiteral("Crawl HTTPS pages too")));
+    QCOMPARE(pPane->text(), strPrompt);
+    // The counts stay whole; what is left of the failure is elided.
+    const QString strCounts = QStringLiteral("0 pages \u00b7 0 pictures");
+    QVERIFY2(pActivity->text().startsWith(strCounts + QStringLiteral(" \u00b7 l")),
+             qPrintable(pActivity->text()));
+    QVERIFY(pActivity->text().contains(QChar(0x2026)));
+    QVERIFY(pActivity->fontMetrics().horizontalAdvance(pActivity->text()) <=
+            pActivity->contentsRect().width());
+    QVERIFY(pPane->geometry().right() < pActivity->geometry().left());
+    QCOMPARE(m_pFrame->frameGeometry().width(), CMainFrame::kInitialWidth);
 }
 
 QTEST_MAIN(StatusPanesTest)
