@@ -239,13 +239,16 @@ private slots:
             shown.append(box.text());
             box.accept();
         });
-        // The dialog starts at home; a typed path reaches the message as typed.
+        // A path typed relative to the dialog's folder: an absolute one into a folder that is not
+        // there would move the dialog, whose folder model loads on a thread of its own.
         const CHomeFolder homeFolder(m_folder.path());
         const QString strPath = m_folder.filePath(QStringLiteral("no/such/folder/x.png"));
-        WhenModal(pView.get(), [strPath](QWidget* pModal) {
+        const QString strFolder = m_folder.path();
+        WhenModal(pView.get(), [strFolder](QWidget* pModal) {
             auto* pDialog = qobject_cast<CSaveCollageDlg*>(pModal);
             QVERIFY(pDialog != nullptr);
-            pDialog->selectFile(strPath);
+            pDialog->setDirectory(strFolder);
+            pDialog->selectFile(QStringLiteral("no/such/folder/x.png"));
             static_cast<QDialog*>(pDialog)->accept();
         });
         pView->OnSaveCollageAs();
