@@ -4,7 +4,10 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -88,6 +91,20 @@ private:
     QByteArray m_oldHome;
     QByteArray m_oldConfig;
 };
+
+// Types the path into the dialog's name field, as a user does, and accepts it. selectFile alone
+// leaves the field as it is once the field has the focus, which the dialog takes when it is
+// activated, sooner or later after it shows.
+bool AcceptFile(QFileDialog& dialog, const QString& strPath) {
+    auto* pName = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (pName == nullptr)
+        return false;
+    pName->setText(strPath);
+    if (dialog.selectedFiles().value(0) != QFileInfo(strPath).absoluteFilePath())
+        return false;
+    static_cast<QDialog&>(dialog).accept();
+    return true;
+}
 
 QString ReadAll(const QString& strPath) {
     QFile file(strPath);
@@ -186,8 +203,7 @@ private slots:
             QCOMPARE(pBox->text(), QStringLiteral("Save links too"));
             QVERIFY(!pBox->isChecked());
             pBox->setChecked(true);
-            pDialog->selectFile(strPath);
-            static_cast<QDialog*>(pDialog)->accept();
+            QVERIFY(AcceptFile(*pDialog, strPath));
         });
         pView->OnSaveCollageAs();
         QVERIFY(QFile::exists(strPath));
@@ -212,8 +228,7 @@ private slots:
             auto* pDialog = qobject_cast<CSaveCollageDlg*>(pModal);
             QVERIFY(pDialog != nullptr);
             pDialog->SetSaveLinks(true);
-            pDialog->selectFile(strPath);
-            static_cast<QDialog*>(pDialog)->accept();
+            QVERIFY(AcceptFile(*pDialog, strPath));
         });
         pView->OnSaveCollageAs();
         QVERIFY(QFile::exists(strPath));
@@ -239,17 +254,13 @@ private slots:
             shown.append(box.text());
             box.accept();
         });
-        // A path typed relative to the dialog's folder: an absolute one into a folder that is not
-        // there would move the dialog, whose folder model loads on a thread of its own.
+        // The dialog starts at home; a typed path reaches the message as typed.
         const CHomeFolder homeFolder(m_folder.path());
         const QString strPath = m_folder.filePath(QStringLiteral("no/such/folder/x.png"));
-        const QString strFolder = m_folder.path();
-        WhenModal(pView.get(), [strFolder](QWidget* pModal) {
+        WhenModal(pView.get(), [strPath](QWidget* pModal) {
             auto* pDialog = qobject_cast<CSaveCollageDlg*>(pModal);
             QVERIFY(pDialog != nullptr);
-            pDialog->setDirectory(strFolder);
-            pDialog->selectFile(QStringLiteral("no/such/folder/x.png"));
-            static_cast<QDialog*>(pDialog)->accept();
+            QVERIFY(AcceptFile(*pDialog, strPath));
         });
         pView->OnSaveCollageAs();
         CKelvaneMessageBox::SetObserver({});
