@@ -197,7 +197,8 @@ private slots:
         const QString strPath = m_folder.filePath(QStringLiteral("asked.png"));
         WhenModal(pView.get(), [strPath](QWidget* pModal) {
             auto* pDialog = qobject_cast<CSaveCollageDlg*>(pModal);
-            QVERIFY(pDialog != nullptr);
+            if (pDialog == nullptr)
+                QFAIL("the modal is not the save dialog");
             auto* pBox = pDialog->findChild<QCheckBox*>(QStringLiteral("checkSaveLinks"));
             QVERIFY(pBox != nullptr);
             QCOMPARE(pBox->text(), QStringLiteral("Save links too"));
@@ -226,7 +227,8 @@ private slots:
         const QString strPath = m_folder.filePath(QStringLiteral("again.png"));
         WhenModal(pView.get(), [strPath](QWidget* pModal) {
             auto* pDialog = qobject_cast<CSaveCollageDlg*>(pModal);
-            QVERIFY(pDialog != nullptr);
+            if (pDialog == nullptr)
+                QFAIL("the modal is not the save dialog");
             pDialog->SetSaveLinks(true);
             QVERIFY(AcceptFile(*pDialog, strPath));
         });
@@ -259,7 +261,8 @@ private slots:
         const QString strPath = m_folder.filePath(QStringLiteral("no/such/folder/x.png"));
         WhenModal(pView.get(), [strPath](QWidget* pModal) {
             auto* pDialog = qobject_cast<CSaveCollageDlg*>(pModal);
-            QVERIFY(pDialog != nullptr);
+            if (pDialog == nullptr)
+                QFAIL("the modal is not the save dialog");
             QVERIFY(AcceptFile(*pDialog, strPath));
         });
         pView->OnSaveCollageAs();
