@@ -87,17 +87,23 @@ bool CGIFDecoder::DecodeImageData(CGIFFile& file, const CGIFImageDescriptor& ima
     return true;
 }
 
-std::unique_ptr<unsigned char[]> CGIFDecoder::GIFRead(const std::string& strPath, std::uint32_t& nWidth,
-                                                      std::uint32_t& nHeight) {
+bool CGIFDecoder::OpenFile(CGIFFile& file, const std::string& strPath) {
     if (strPath.empty()) {
         m_strError = "No Name Given";
-        return nullptr;
+        return false;
     }
-    CGIFFile file;
     if (!file.Open(strPath)) {
         m_strError = "Cant open GIF :\n" + strPath;
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+std::unique_ptr<unsigned char[]> CGIFDecoder::GIFRead(const std::string& strPath, std::uint32_t& nWidth,
+                                                      std::uint32_t& nHeight) {
+    CGIFFile file;
+    if (!OpenFile(file, strPath))
+        return nullptr;
     return Decode(file, strPath, nWidth, nHeight);
 }
 
@@ -265,15 +271,9 @@ std::unique_ptr<unsigned char[]> CGIFDecoder::Decode(CGIFFile& file, const std::
 
 bool CGIFDecoder::GIFReadBitmap(const std::string& strPath, CPixelBitmap& bitmap, const CAdmit& admit) {
     bitmap.Create(0, 0);
-    if (strPath.empty()) {
-        m_strError = "No Name Given";
-        return false;
-    }
     CGIFFile file;
-    if (!file.Open(strPath)) {
-        m_strError = "Cant open GIF :\n" + strPath;
+    if (!OpenFile(file, strPath))
         return false;
-    }
     CGIFImageDescriptor image;
     CGIFPalette globalTable;
     if (!ReadToImage(file, strPath, image, globalTable) || !CheckSize(image)) {

@@ -47,6 +47,8 @@ public:
     std::string m_strError;
 
 private:
+    // Opens the named file; false with m_strError set when there is no name or no such file.
+    bool OpenFile(CGIFFile& file, const std::string& strPath);
     // Everything after the file is open; strName is the path or the name given for memory.
     std::unique_ptr<unsigned char[]> Decode(CGIFFile& file, const std::string& strName, std::uint32_t& nWidth,
                                             std::uint32_t& nHeight);
