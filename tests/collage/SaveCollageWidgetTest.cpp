@@ -22,6 +22,7 @@
 #include "KelvaneView.h"
 #include "SaveCollageDlg.h"
 #include "SharedGlobals.h"
+#include "ThreadSanitizerBuild.h"
 #include "WaitForWorkers.h"
 #include "WhenModal.h"
 
@@ -193,6 +194,11 @@ private slots:
     }
 
     void saveAsAsksForTheFileAndTheLinks() {
+#ifdef KELVANE_TSAN
+        // The file dialog lists its folder on Qt's own thread, which synchronises in code the
+        // sanitizer does not see.
+        QSKIP("Qt's file dialog thread is not instrumented for the thread sanitizer");
+#endif
         auto pView = MakeCollage();
         const QString strPath = m_folder.filePath(QStringLiteral("asked.png"));
         WhenModal(pView.get(), [strPath](QWidget* pModal) {
@@ -212,6 +218,11 @@ private slots:
     }
 
     void dialogStartsInAFolderThatExists() {
+#ifdef KELVANE_TSAN
+        // The file dialog lists its folder on Qt's own thread, which synchronises in code the
+        // sanitizer does not see.
+        QSKIP("Qt's file dialog thread is not instrumented for the thread sanitizer");
+#endif
         // The pictures folder when there is one, else the home folder, never the program's own.
         QTemporaryDir home;
         const CHomeFolder homeFolder(home.path());
@@ -223,6 +234,11 @@ private slots:
     }
 
     void dialogComesBackAsLastAccepted() {
+#ifdef KELVANE_TSAN
+        // The file dialog lists its folder on Qt's own thread, which synchronises in code the
+        // sanitizer does not see.
+        QSKIP("Qt's file dialog thread is not instrumented for the thread sanitizer");
+#endif
         auto pView = MakeCollage();
         const QString strPath = m_folder.filePath(QStringLiteral("again.png"));
         WhenModal(pView.get(), [strPath](QWidget* pModal) {
@@ -250,6 +266,11 @@ private slots:
     }
 
     void failedSaveTellsTheUser() {
+#ifdef KELVANE_TSAN
+        // The file dialog lists its folder on Qt's own thread, which synchronises in code the
+        // sanitizer does not see.
+        QSKIP("Qt's file dialog thread is not instrumented for the thread sanitizer");
+#endif
         auto pView = MakeCollage();
         QStringList shown;
         CKelvaneMessageBox::SetObserver([&shown](QMessageBox& box) {
